@@ -1,0 +1,32 @@
+#pragma once
+// The one reader and writer of the program's text files. Files are read and
+// written whole; lines end with CR LF on writing.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+enum class TextEncoding {
+    Utf8Bom, // UTF-8 with a byte-order mark
+    Cp932,   // Shift-JIS as Windows writes it
+};
+
+// A byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE; anything else is
+// CP932. CR LF, lone LF and lone CR end a line; a final line break does not
+// start another line. Never fails: undecodable bytes become U+FFFD.
+QStringList DecodeTextLines(const QByteArray &bytes);
+
+// Every line followed by CR LF. Asked for CP932, a text that CP932 cannot
+// hold is encoded as UTF-8 with a byte-order mark instead, so nothing is lost.
+QByteArray EncodeTextLines(const QStringList &lines, TextEncoding encoding);
+
+struct TextReadResult {
+    bool ok = false;     // false: the file is missing or unreadable
+    QStringList lines;
+    QString error;
+};
+TextReadResult ReadTextFile(const QString &path);
+
+// Replaces the file atomically: a failed write leaves the old file as it was.
+// Returns false and fills error when the file could not be written.
+bool WriteTextFile(const QString &path, const QStringList &lines, TextEncoding encoding,
+                   QString *error = nullptr);

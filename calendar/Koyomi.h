@@ -1,0 +1,32 @@
+#pragma once
+// The old-calendar line of a day, from libkoyomi.so loaded at run time.
+#include <QString>
+
+class QLibrary;
+
+class KoyomiUnit {
+public:
+    // Loads the library from libraryPath (by default libkoyomi.so beside the
+    // executable). Never fails outward: see Ready and ErrorText.
+    explicit KoyomiUnit(const QString &libraryPath = QString());
+    ~KoyomiUnit();
+    KoyomiUnit(const KoyomiUnit &) = delete;
+    KoyomiUnit &operator=(const KoyomiUnit &) = delete;
+
+    // Lunisolar date, sexagenary day, rokuyo and seasonal day; empty when the
+    // library is not ready or the year is outside 1975..2050.
+    QString OldCalendarText(int year, int month, int day);
+
+    bool Ready = false;
+    QString ErrorText; // empty, or why the set-up failed
+    double Latitude = 35.68;
+    double Longitude = 139.75;
+
+private:
+    QLibrary *Library = nullptr;
+    void *SetdataDll = nullptr;
+    void *RokuyoDll = nullptr;
+    void *EtoDll = nullptr;
+    void *SekkiDll = nullptr;
+    void *KisetuDll = nullptr;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// One running copy per user. A lock file in the user's runtime folder stands
+// for the named mutex "Kalvoran_is_running"; a local socket beside it is how
+// a later start asks the running copy to bring its window forward. Nothing
+// else passes between the two.
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLockFile;
+class QWidget;
+
+class InstanceGuard : public QObject {
+    Q_OBJECT
+public:
+    // folder: where the lock and the socket live (the per-user runtime folder
+    // in the program; a temporary folder in tests).
+    explicit InstanceGuard(const QString &folder, QObject *parent = nullptr);
+    ~InstanceGuard() override;
+
+    // The per-user runtime folder.
+    static QString DefaultFolder();
+
+    // true when no other copy holds the lock; the lock is then held until
+    // this object is destroyed. A lock left by a copy that crashed is stale
+    // and is taken over.
+    bool TryAcquire();
+    // First copy: answers every later start by calling activate.
+    bool Listen(std::function<void()> activate);
+    // Later copy: asks the running copy to activate and waits until it has
+    // answered. false when no copy answered (it may not have its window yet).
+    bool AskRunningCopy(int timeoutMs = 2000);
+
+    QString LockPath() const;
+    QString SocketPath() const;
+
+private:
+    QString Folder;
+    std::unique_ptr<QLockFile> Lock;
+    QLocalServer *Server = nullptr;
+    std::function<void()> Activate;
+};
+
+// Restores a minimised window and brings it, or the modal window it has open,
+// to the front.
+void BringToFront(QWidget *window);

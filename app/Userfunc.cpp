@@ -1,0 +1,112 @@
+#include "app/Userfunc.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QMessageBox>
+
+namespace {
+
+MessageAnswerer &CurrentAnswerer()
+{
+    static MessageAnswerer answerer;
+    return answerer;
+}
+
+bool ShowBox(MessageKind kind, const QString &caption, const QString &text)
+{
+    if (const MessageAnswerer &answerer = CurrentAnswerer())
+        return answerer(kind, caption, text);
+
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (kind) {
+    case MessageKind::Error:
+    case MessageKind::Exception:
+        icon = QMessageBox::Critical;
+        break;
+    case MessageKind::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case MessageKind::Info:
+        break;
+    case MessageKind::Confirm:
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
+    }
+    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    if (kind == MessageKind::Confirm)
+        box.setDefaultButton(QMessageBox::Yes);
+    const int answer = box.exec();
+    return kind != MessageKind::Confirm || answer == QMessageBox::Yes;
+}
+
+QString CaptionOr(const QString &caption, const char16_t *fixed)
+{
+    return caption.isEmpty() ? QString::fromUtf16(fixed) : caption;
+}
+
+} // namespace
+
+MessageAnswerer SetMessageAnswerer(MessageAnswerer answerer)
+{
+    MessageAnswerer previous = std::move(CurrentAnswerer());
+    CurrentAnswerer() = std::move(answerer);
+    return previous;
+}
+
+void ErrorMessage(const QString &text, const QString &caption)
+{
+    ShowBox(MessageKind::Error, CaptionOr(caption, u"エラー"), text);
+}
+
+void WarningMessage(const QString &text, const QString &caption)
+{
+    ShowBox(MessageKind::Warning, CaptionOr(caption, u"警告"), text);
+}
+
+void InfoMessage(const QString &text, const QString &caption)
+{
+    ShowBox(MessageKind::Info, CaptionOr(caption, u"確認"), text);
+}
+
+bool ConfirmMessage(const QString &text, const QString &caption)
+{
+    return ShowBox(MessageKind::Confirm, CaptionOr(caption, u"確認"), text);
+}
+
+void ShowException(const QString &text)
+{
+    ShowBox(MessageKind::Exception, QStringLiteral("Kalvoran"), text);
+}
+
+QFont DefaultUiFont()
+{
+    QFont font = QApplication::font();
+    const QString cjk = QStringLiteral("Noto Sans CJK JP");
+    if (QFontDatabase::families().contains(cjk))
+        font.setFamily(cjk);
+    return font;
+}
+
+QString PadCaption(const QString &text, const std::function<int(const QString &)> &textWidth)
+{
+    const int target = textWidth(QStringLiteral("週間予定"));
+    QString caption = text;
+    for (int i = 0; i < 8; ++i) {
+        if (textWidth(caption + QLatin1Char(' ')) > target)
+            break;
+        if (i % 2 == 0)
+            caption.append(QLatin1Char(' '));
+        else
+            caption.prepend(QLatin1Char(' '));
+    }
+    return caption;
+}
+
+QString PadCaption(const QString &text, const QFontMetrics &metrics)
+{
+    return PadCaption(text, [&metrics](const QString &t) { return metrics.horizontalAdvance(t); });
+}

@@ -1,0 +1,28 @@
+#include "views/PaintBox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+PaintBox::PaintBox(const QString &name, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(name);
+    setAutoFillBackground(true);
+}
+
+void PaintBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    emit Paint(painter);
+}
+
+void PaintBox::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    emit MouseDown(event->button(), event->modifiers(), p.x(), p.y(), false);
+}
+
+void PaintBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    emit MouseDown(event->button(), event->modifiers(), p.x(), p.y(), true);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A plain drawing surface, like a paint box: whoever owns the view connects
+// to Paint and MouseDown. Without a connection it shows only its background.
+#include <QWidget>
+
+class QPainter;
+
+class PaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaintBox(const QString &name, QWidget *parent = nullptr);
+
+signals:
+    // Emitted from paintEvent with a painter on this box.
+    void Paint(QPainter &painter);
+    // Any mouse button; x, y in this box's pixels. doubleClick is true for the
+    // second press of a double click.
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y,
+                   bool doubleClick);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};

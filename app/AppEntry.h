@@ -1,0 +1,12 @@
+#pragma once
+// The process entry: one copy per user, then the three windows in their
+// order and the message loop.
+#include <functional>
+
+// Returns 0 after a normal run and -1 when another copy was already running
+// (that copy has been asked to bring its window forward).
+int KalvoranMain(int argc, char **argv);
+
+// Runs body; an exception escaping it is shown in a message box and gives
+// the exit code 0.
+int RunGuarded(const std::function<int()> &body);

@@ -1,0 +1,670 @@
+#include "app/Unit1.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "app/Userfunc.h"
+#include "calendar/DateUtil.h"
+#include "calendar/Koyomi.h"
+#include "calendar/ProgramClock.h"
+#include "data/DataMaintenance.h"
+#include "data/TextFile.h"
+#include "options/ActionList1.h"
+#include "settings/ShortCutText.h"
+#include "settings/UsrIniFile.h"
+#include "settings/WindowSettings.h"
+#include "views/PaintBox.h"
+
+namespace {
+
+const QString General = QStringLiteral("General");
+const QString Option = QStringLiteral("Option");
+const QString ShortCutSection = QStringLiteral("ShortCut");
+
+// The maker's web page shown on the version page.
+const QString kMakerPage = QStringLiteral("https://kalvoran.example.org/");
+
+const char16_t *const kKindTabDefaults[4] = {u"予定1", u"予定2", u"記念日", u"暦情報"};
+const char16_t *const kWeekdayNames[7] = {u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
+const char *const kTabStyleNames[6] = {"BackSlant",    "CutCorner",   "DoubleSlant",
+                                       "RoundCorners", "SingleSlant", "SquareCorners"};
+
+QString MemoFileKey(int page)
+{
+    return page == 0 ? QStringLiteral("MemoFile") : QStringLiteral("MemoFile%1").arg(page + 1);
+}
+
+QString MemoTitleKey(int page)
+{
+    return page == 0 ? QStringLiteral("MemoTitle") : QStringLiteral("MemoTitle%1").arg(page + 1);
+}
+
+FontRecord FontRecordOf(const QFont &font)
+{
+    FontRecord spec;
+    spec.name = font.family();
+    spec.size = font.pointSize() > 0 ? font.pointSize() : 9;
+    spec.bold = font.bold();
+    spec.italic = font.italic();
+    return spec;
+}
+
+QFont FontOf(const FontRecord &spec, const QFont &base)
+{
+    QFont font = base;
+    if (!spec.name.isEmpty())
+        font.setFamily(spec.name);
+    if (spec.size > 0)
+        font.setPointSize(spec.size);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+// The lines an editor holds, as the memo file keeps them; an empty editor
+// has no line at all.
+QStringList EditorLines(const QPlainTextEdit *editor)
+{
+    const QString text = editor->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// The path with the extension of its file name replaced, or appended when
+// the name has none.
+QString ChangeExtension(const QString &path, const QString &extension)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    return QDir(info.path()).filePath(stem + extension);
+}
+
+} // namespace
+
+TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
+    : QMainWindow(parent)
+{
+    ExecutablePath = executablePath.isEmpty() ? QCoreApplication::applicationFilePath()
+                                              : QFileInfo(executablePath).absoluteFilePath();
+    setupUi(this);
+    setFont(DefaultUiFont());
+    MemoEditors = {ToDoMemo1, ToDoMemo2, ToDoMemo3};
+    connect(ActionList1->Find(QStringLiteral("CloseAction")), &QAction::triggered, this,
+            &TKalvoranForm::CloseActionExecute);
+    connect(WekSplitter, &QSplitter::splitterMoved, this, &TKalvoranForm::WekSplitterMoved);
+    WekMemPanel->installEventFilter(this);
+    FormCreate();
+}
+
+TKalvoranForm::~TKalvoranForm()
+{
+    FormDestroy();
+}
+
+QString TKalvoranForm::IniPathOf(const QString &executablePath)
+{
+    return ChangeExtension(executablePath, QStringLiteral(".INI"));
+}
+
+void TKalvoranForm::ErrorMessage(const QString &text)
+{
+    ::ErrorMessage(text);
+}
+
+void TKalvoranForm::WarningMessage(const QString &text)
+{
+    ::WarningMessage(text);
+}
+
+void TKalvoranForm::InfoMessage(const QString &text)
+{
+    ::InfoMessage(text);
+}
+
+bool TKalvoranForm::ConfirmMessage(const QString &text)
+{
+    return ::ConfirmMessage(text);
+}
+
+QString TKalvoranForm::Padded(const QString &caption) const
+{
+    return PadCaption(caption, QFontMetrics(font()));
+}
+
+TextSaveOptions TKalvoranForm::SaveOptions() const
+{
+    TextSaveOptions options;
+    options.SaveUtf8 = SaveUtf8CheckBox->isChecked();
+    options.BackupDirPath = BackupDirPath;
+    return options;
+}
+
+void TKalvoranForm::FormCreate()
+{
+    MainShown = false;
+    VersionNumber = ProgramVersionNumber();
+
+    ExeDir = QFileInfo(ExecutablePath).absolutePath();
+    QDir::setCurrent(ExeDir);
+
+    Data = ScheduleData();
+    InfoList.Clear();
+    SpuitCursorIndex = 7;
+
+    IniFile = std::make_unique<UsrIniFile>(IniPathOf(ExecutablePath));
+    UsrIniFile &ini = *IniFile;
+
+    FontSlots = ReadFontSlots(ini, FontRecordOf(font()));
+    setFont(FontOf(FontSlots[FontSlot::BaseFont], font()));
+
+    SaveUtf8CheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("SaveUTF8"), false));
+    SetDebugTime(ini.ReadString(QStringLiteral("Test"), QStringLiteral("DebugTime"), QString()));
+
+    DataFilePath = ini.ReadString(General, QStringLiteral("DataFile"),
+                                  QDir(ExeDir).filePath(QStringLiteral("KV_DATA.TXT")));
+    DataDirPath
+        = ini.ReadString(General, QStringLiteral("DataDir"), QFileInfo(DataFilePath).path());
+    BackupDirPath = ini.ReadString(General, QStringLiteral("BackupDir"), QString());
+    LoadDataFile(Data, DataFilePath, *this);
+
+    InfoFilePath = ini.ReadString(General, QStringLiteral("ExtInfFile"), QString());
+    if (!InfoFilePath.isEmpty() && QFileInfo::exists(InfoFilePath)) {
+        QString error;
+        if (!LoadInfoFile(InfoList, InfoFilePath, &error) && !error.isEmpty())
+            ErrorMessage(error);
+    }
+
+    for (int kind = 0; kind < 4; ++kind) {
+        KindTabTitles[kind] = ini.ReadString(General, QStringLiteral("TabStr%1").arg(kind + 1),
+                                             QString::fromUtf16(kKindTabDefaults[kind]));
+        MemRzTabControl->setTabText(kind, Padded(KindTabTitles[kind]));
+    }
+
+    const QWidget *memoSheets[3] = {Memo1Sheet, Memo2Sheet, Memo3Sheet};
+    for (int page = 0; page < 3; ++page) {
+        const QString defaultFile
+            = page == 0 ? QStringLiteral("KV_MEMO.TXT") : QStringLiteral("KV_MEMO%1.TXT").arg(page + 1);
+        MemoFilePaths[page]
+            = ini.ReadString(General, MemoFileKey(page), QDir(ExeDir).filePath(defaultFile));
+        MemoTitles[page] = ini.ReadString(General, MemoTitleKey(page),
+                                          page == 0 ? QStringLiteral("メモ") : QString());
+        const int tab = RzPageControl1->indexOf(const_cast<QWidget *>(memoSheets[page]));
+        if (MemoTitles[page].isEmpty()) {
+            RzPageControl1->setTabVisible(tab, false);
+            continue;
+        }
+        RzPageControl1->setTabText(tab, Padded(MemoTitles[page]));
+        RzPageControl1->setTabVisible(tab, true);
+        if (QFileInfo::exists(MemoFilePaths[page])) {
+            const TextReadResult file = ReadTextFile(MemoFilePaths[page]);
+            if (file.ok) {
+                MemoEditors[page]->setPlainText(file.lines.join(QLatin1Char('\n')));
+            } else {
+                // Nothing typed over an unread file may replace it at close.
+                MemoEditors[page]->setReadOnly(true);
+                ErrorMessage(QStringLiteral(" [%1] %2").arg(MemoFilePaths[page], file.error));
+            }
+            MemoEditors[page]->document()->setModified(false);
+        }
+    }
+
+    RzPageControl1->setTabText(RzPageControl1->indexOf(FindSheet), Padded(QStringLiteral("検索")));
+    RzPageControl1->setTabText(RzPageControl1->indexOf(OptSheet), Padded(QStringLiteral("設定")));
+
+    HelpFilePath = ChangeExtension(ExecutablePath, QStringLiteral(".CHM"));
+
+    ReadShortCuts();
+
+    for (int tag = 0; tag <= 20; ++tag) {
+        QAction *item = JumpPopupMenu->addAction(QString());
+        item->setData(tag);
+    }
+
+    KoyomiObj = std::make_unique<KoyomiUnit>(QDir(ExeDir).filePath(QStringLiteral("libkoyomi.so")));
+    if (!KoyomiObj->ErrorText.isEmpty())
+        ErrorMessage(KoyomiObj->ErrorText);
+
+    Holidays = std::make_unique<HolidayTable>();
+
+    const CalDate today = DecodeDate(CurrentDateTime());
+    TodayYear = today.year;
+    TodayMonth = today.month;
+    TodayDay = today.day;
+    const TimeOfDay now = DecodeTime(CurrentDateTime());
+    NowHour = now.hour;
+    NowMinute = now.minute;
+    NowSecond = now.second;
+    NowMsec = now.millisecond;
+    LastMoonMinute = 0;
+
+    SelYear = PrevYear = TodayYear;
+    SelMonth = PrevMonth = TodayMonth;
+    SelDay = PrevDay = TodayDay;
+    TodayWday = SelWday = static_cast<uint16_t>(WeekdayOf(TodayYear, TodayMonth, TodayDay));
+    WeekRow = PrevWeekRow
+        = static_cast<uint16_t>((WeekdayOf(TodayYear, TodayMonth, 1) + TodayDay - 2) / 7);
+
+    SavYearComboBox->clear();
+    SavYearComboBox->addItems(SaveYearList(Data.DataList, TodayYear));
+    if (SavYearComboBox->count() > 0)
+        SavYearComboBox->setCurrentIndex(0);
+
+    const int32_t moonHour = ini.ReadInteger(Option, QStringLiteral("CalMoonTime"), 21);
+    MoonHour = static_cast<uint16_t>(moonHour >= 0 && moonHour <= 23 ? moonHour : 21);
+
+    NowMoon = MoonInfo();
+    NowMoon.time = CurrentDateTime();
+    ComputeMoonInfo(NowMoon);
+    SelMoon = NowMoon;
+
+    Holidays->BuildYear(TodayYear);
+
+    CellWidth = 0;
+    CellHeight = 0;
+
+    const QFont memoFont = FontOf(FontSlots[FontSlot::MemoFont], font());
+    for (int i = 0; i < 7; ++i) {
+        auto *editor = new QPlainTextEdit(WekMemPanel);
+        editor->setObjectName(QStringLiteral("WeekEditor%1").arg(i));
+        editor->setProperty("Tag", i);
+        editor->setFont(memoFont);
+        editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        WeekEditors[i] = editor;
+    }
+
+    for (QPlainTextEdit *editor : MemoEditors)
+        editor->setFont(memoFont);
+    FindListBox->setFont(FontOf(FontSlots[FontSlot::FindFont], font()));
+    RzPageControl2->setFont(FontOf(FontSlots[FontSlot::OptionFont], font()));
+
+    Data.DataModified = false;
+    WeekZoomed = false;
+}
+
+void TKalvoranForm::ReadShortCuts()
+{
+    for (TAction *action : ActionList1->Actions) {
+        QString text = IniFile->ReadString(ShortCutSection, action->objectName(), QString());
+        if (text.isEmpty())
+            text = ShortCutToText(action->ShortCut());
+        action->SetShortCut(TextToShortCut(text));
+    }
+}
+
+void TKalvoranForm::setVisible(bool visible)
+{
+    if (visible && !ShowHandled) {
+        ShowHandled = true;
+        FormShow();
+    }
+    QMainWindow::setVisible(visible);
+}
+
+void TKalvoranForm::ApplyPlacement()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    ScreenGeometry screenGeometry;
+    if (screen) {
+        screenGeometry.width = screen->geometry().width();
+        screenGeometry.height = screen->geometry().height();
+    }
+    screenGeometry.monitorCount = static_cast<int>(QGuiApplication::screens().size());
+
+    Placement current;
+    current.left = x();
+    current.top = y();
+    current.width = width();
+    current.height = height();
+    const Placement placement = ReadPlacement(*IniFile, current, 720, 540, screenGeometry);
+
+    // Until the window is on screen its frame is unknown: the outer bounds
+    // go to the client area for now and FitPlacementToFrame corrects them.
+    StoredBounds = QRect(placement.left, placement.top, placement.width, placement.height);
+    PlacementFrame = QMargins();
+    move(placement.left, placement.top);
+    resize(placement.width, placement.height);
+    if (placement.state == WindowState::Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    else if (placement.state == WindowState::Minimized)
+        setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void TKalvoranForm::FitPlacementToFrame()
+{
+    if (windowState() != Qt::WindowNoState)
+        return;
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (margins.isNull())
+        return;
+    PlacementFrame = margins;
+    setGeometry(StoredBounds.marginsRemoved(margins));
+}
+
+void TKalvoranForm::ReadCountDate(const QString &key, CountDateRec &date, QLineEdit *yearEdit,
+                                  QLineEdit *monthEdit, QLineEdit *dayEdit, QAction *menuItem,
+                                  const char *actionName)
+{
+    date = CountDateRec();
+    const QString text = IniFile->ReadString(Option, key, QString());
+    if (text.isEmpty())
+        return;
+    // A text that reads as no date leaves the counter unset.
+    const std::optional<DateSerial> serial = ParseDateTimeText(text);
+    if (!serial)
+        return;
+    const CalDate d = DecodeDate(*serial);
+    date.year = d.year;
+    date.month = d.month;
+    date.day = d.day;
+    date.serial = std::trunc(*serial);
+    yearEdit->setText(QString::number(d.year));
+    monthEdit->setText(QString::number(d.month));
+    dayEdit->setText(QString::number(d.day));
+    menuItem->setText(FormatDateTime(QStringLiteral("yy/mm/dd"), date.serial));
+    ActionList1->Find(QLatin1String(actionName))->Tag = static_cast<int>(date.serial);
+}
+
+QString TKalvoranForm::CountDateText(const CountDateRec &date) const
+{
+    return date.day == 0 ? QString() : FormatDateTime(QStringLiteral("c"), date.serial);
+}
+
+void TKalvoranForm::FormShow()
+{
+    UsrIniFile &ini = *IniFile;
+
+    ApplyPlacement();
+
+    const int calWidth = ini.ReadInteger(General, QStringLiteral("CalWidth"), 240);
+    RzPageControl1->setCurrentWidget(OptSheet);
+    MainSplitter->setSizes({calWidth, std::max(1, width() - calWidth)});
+    RzPageControl1->setCurrentWidget(WeekSheet);
+
+    const int wekBtnWidth = ini.ReadInteger(General, QStringLiteral("WekBtnWidth"), 120);
+    WekSplitter->setSizes({wekBtnWidth, std::max(1, WekSplitter->width() - wekBtnWidth)});
+    WekSplitterMoved();
+
+    UrlLabel->setText(kMakerPage);
+    VersionLabel->setText(VersionCaption(VersionNumber));
+
+    MsgShowCheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("MsgShow"), false));
+    OnceCheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("MsgOnce"), false));
+    QCheckBox *conditions[4] = {Chk1CheckBox, Chk2CheckBox, Chk3CheckBox, Chk4CheckBox};
+    for (int i = 0; i < 4; ++i)
+        conditions[i]->setChecked(
+            ini.ReadBool(Option, QStringLiteral("MsgCheck%1").arg(i + 1), true));
+    NoChkCheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("MsgNoCheck"), false));
+    MsgSoundEdit->setText(ini.ReadString(Option, QStringLiteral("MsgSound"), QString()));
+    FitMsgCheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("FitMsgToCal"), false));
+    ModalScrCheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("MsgModalScr"), false));
+    ModalAlphaEdit->setText(
+        ini.ReadString(Option, QStringLiteral("MsgModalAlpha"), QStringLiteral("128")));
+
+    for (int kind = 0; kind < 4; ++kind)
+        TabStrEdits[kind]->setText(KindTabTitles[kind]);
+
+    for (const char16_t *name : kWeekdayNames)
+        StrWkComboBox->addItem(QString::fromUtf16(name));
+    StrWkComboBox->setCurrentIndex(ini.ReadInteger(Option, QStringLiteral("WeekStart"), 1) - 1);
+
+    SttMoonInfCheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("SttMoonInf"), false));
+    KoyomiCheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("ShowKoyomi"), true));
+    IMECheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("IME_AutoOn"), false));
+
+    ReadCountDate(QStringLiteral("CountDate"), CountDate1, CntYear1Edit, CntMon1Edit, CntDay1Edit,
+                  MovCntDay1Item, "CntDay1Action");
+    ReadCountDate(QStringLiteral("CountDate2"), CountDate2, CntYear2Edit, CntMon2Edit, CntDay2Edit,
+                  MovCntDay2Item, "CntDay2Action");
+    CntCurPosCheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("CountCurPos"), false));
+
+    Mark1Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr1"), QStringLiteral("●")));
+    Mark2Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr2"), QStringLiteral("●")));
+    Mark3Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr3"), QStringLiteral("★")));
+
+    ColorSlots = LoadColors(ini);
+
+    FindStrComboBox->clear();
+    FindStrComboBox->addItems(ReadItems(ini, FindHistorySection, FindHistoryCount));
+    FindStrComboBox->setEditText(QString());
+
+    OptDatFileEdit->setText(DataFilePath);
+    OptInfFileEdit->setText(InfoFilePath);
+    for (int page = 0; page < 3; ++page) {
+        OptMemFileEdits[page]->setText(MemoFilePaths[page]);
+        OptMemTitEdits[page]->setText(MemoTitles[page]);
+    }
+    OptBackupDirEdit->setText(BackupDirPath);
+
+    const int colorRowHeight = OptColListBox->fontMetrics().height() * 3 / 2;
+    for (const ColorSlotInfo &slot : ColorSlotTable) {
+        auto *item = new QListWidgetItem(QString::fromUtf16(slot.listText), OptColListBox);
+        item->setSizeHint(QSize(0, colorRowHeight));
+    }
+    OptColListBox->setCurrentRow(0);
+    const int fontRowHeight = OptFontListBox->fontMetrics().height() + 6;
+    for (const FontSlotInfo &slot : FontSlotTable) {
+        auto *item = new QListWidgetItem(QString::fromUtf16(slot.caption), OptFontListBox);
+        item->setSizeHint(QSize(0, fontRowHeight));
+    }
+    OptFontListBox->setCurrentRow(0);
+
+    for (int hour = 0; hour < 24; ++hour)
+        MonTimComboBox->addItem(QString::number(hour));
+    MonTimComboBox->setCurrentIndex(MoonHour);
+
+    for (QComboBox *box : {TabStyle1ComboBox, TabStyle2ComboBox}) {
+        for (const char *name : kTabStyleNames)
+            box->addItem(QLatin1String(name));
+    }
+    TabStyle1ComboBox->setCurrentIndex(ini.ReadInteger(Option, QStringLiteral("TabStyle1"), 4));
+    TabStyle2ComboBox->setCurrentIndex(ini.ReadInteger(Option, QStringLiteral("TabStyle2"), 0));
+
+    CategoryComboBox->clear();
+    for (const TAction *action : ActionList1->Actions) {
+        if (action->Category == QStringLiteral("内部"))
+            break;
+        ShortCutList->addItem(action->Hint + QLatin1Char('\t')
+                              + ShortCutToText(action->ShortCut()));
+        if (CategoryComboBox->findText(action->Category) < 0)
+            CategoryComboBox->addItem(action->Category);
+    }
+    CategoryComboBox->setCurrentIndex(0);
+    ShortCutList->setCurrentRow(0);
+    KeyComboBox->addItems(KeyNames());
+
+    WekMemPanelResize();
+
+    ForceRebuild = true;
+
+    Timer1->start();
+
+    NoticePending = false;
+    if (MsgShowCheckBox->isChecked() && FitMsgCheckBox->isChecked())
+        NoticePending = true;
+
+    QMetaObject::invokeMethod(this, "DeferredStartup", Qt::QueuedConnection);
+}
+
+void TKalvoranForm::DeferredStartup()
+{
+    FitPlacementToFrame();
+    repaint();
+    RzStatusBar1->repaint();
+    MainShown = true;
+}
+
+bool TKalvoranForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == WekMemPanel && event->type() == QEvent::Resize)
+        WekMemPanelResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TKalvoranForm::WekMemPanelResize()
+{
+    WeekRowHeight = WekPanel->height() / 7;
+    if (WeekZoomed)
+        return;
+    for (int i = 0; i < 7; ++i) {
+        if (WeekEditors[i])
+            WeekEditors[i]->setGeometry(0, i * WeekRowHeight, WekMemPanel->width(), WeekRowHeight);
+    }
+}
+
+void TKalvoranForm::WekSplitterMoved()
+{
+    WekNavPanel->setFixedWidth(std::max(0, WekMemPanel->x()));
+}
+
+void TKalvoranForm::WriteSettings()
+{
+    UsrIniFile &ini = *IniFile;
+
+    Placement placement;
+    const QRect outer = normalGeometry().marginsAdded(PlacementFrame);
+    placement.left = outer.left();
+    placement.top = outer.top();
+    placement.width = outer.width();
+    placement.height = outer.height();
+    placement.state = isMinimized()   ? WindowState::Minimized
+                      : isMaximized() ? WindowState::Maximized
+                                      : WindowState::Normal;
+    WritePlacement(ini, placement);
+
+    ini.WriteInteger(General, QStringLiteral("CalWidth"), CalPanel->width());
+    ini.WriteInteger(General, QStringLiteral("WekBtnWidth"), WekBtnPaintBox->width());
+    ini.WriteString(General, QStringLiteral("DataFile"), DataFilePath);
+    ini.WriteString(General, QStringLiteral("DataDir"), DataDirPath);
+    ini.WriteString(General, QStringLiteral("BackupDir"), BackupDirPath);
+    ini.WriteString(General, QStringLiteral("ExtInfFile"), InfoFilePath);
+    for (int kind = 0; kind < 4; ++kind)
+        ini.WriteString(General, QStringLiteral("TabStr%1").arg(kind + 1), KindTabTitles[kind]);
+    for (int page = 0; page < 3; ++page)
+        ini.WriteString(General, MemoFileKey(page), MemoFilePaths[page]);
+    for (int page = 0; page < 3; ++page)
+        ini.WriteString(General, MemoTitleKey(page), MemoTitles[page]);
+
+    SaveColors(ini, ColorSlots);
+    WriteFontSlots(ini, FontSlots);
+
+    ini.WriteBool(Option, QStringLiteral("SaveUTF8"), SaveUtf8CheckBox->isChecked());
+    ini.WriteBool(Option, QStringLiteral("MsgShow"), MsgShowCheckBox->isChecked());
+    ini.WriteBool(Option, QStringLiteral("MsgOnce"), OnceCheckBox->isChecked());
+    const QCheckBox *conditions[4] = {Chk1CheckBox, Chk2CheckBox, Chk3CheckBox, Chk4CheckBox};
+    for (int i = 0; i < 4; ++i)
+        ini.WriteBool(Option, QStringLiteral("MsgCheck%1").arg(i + 1), conditions[i]->isChecked());
+    ini.WriteBool(Option, QStringLiteral("MsgNoCheck"), NoChkCheckBox->isChecked());
+    ini.WriteString(Option, QStringLiteral("MsgSound"), MsgSoundEdit->text());
+    ini.WriteBool(Option, QStringLiteral("FitMsgToCal"), FitMsgCheckBox->isChecked());
+    ini.WriteBool(Option, QStringLiteral("MsgModalScr"), ModalScrCheckBox->isChecked());
+    ini.WriteString(Option, QStringLiteral("MsgModalAlpha"), ModalAlphaEdit->text());
+    ini.WriteInteger(Option, QStringLiteral("WeekStart"), StrWkComboBox->currentIndex() + 1);
+    ini.WriteBool(Option, QStringLiteral("SttMoonInf"), SttMoonInfCheckBox->isChecked());
+    ini.WriteBool(Option, QStringLiteral("ShowKoyomi"), KoyomiCheckBox->isChecked());
+    ini.WriteBool(Option, QStringLiteral("IME_AutoOn"), IMECheckBox->isChecked());
+    ini.WriteString(Option, QStringLiteral("CountDate"), CountDateText(CountDate1));
+    ini.WriteString(Option, QStringLiteral("CountDate2"), CountDateText(CountDate2));
+    ini.WriteBool(Option, QStringLiteral("CountCurPos"), CntCurPosCheckBox->isChecked());
+    ini.WriteInteger(Option, QStringLiteral("CalMoonTime"), MoonHour);
+    ini.WriteString(Option, QStringLiteral("MarkStr1"), Mark1Edit->text());
+    ini.WriteString(Option, QStringLiteral("MarkStr2"), Mark2Edit->text());
+    ini.WriteString(Option, QStringLiteral("MarkStr3"), Mark3Edit->text());
+    ini.WriteInteger(Option, QStringLiteral("TabStyle1"), TabStyle1ComboBox->currentIndex());
+    ini.WriteInteger(Option, QStringLiteral("TabStyle2"), TabStyle2ComboBox->currentIndex());
+
+    for (const TAction *action : ActionList1->Actions)
+        ini.WriteString(ShortCutSection, action->objectName(), ShortCutToText(action->ShortCut()));
+
+    QStringList history;
+    for (int i = 0; i < FindStrComboBox->count(); ++i)
+        history.append(FindStrComboBox->itemText(i));
+    WriteItems(ini, FindHistorySection, history, FindHistoryCount);
+}
+
+bool TKalvoranForm::SaveNotes()
+{
+    try {
+        if (!SaveDataAtShutdown(Data, DataFilePath, SaveOptions(), *this))
+            return false;
+        Data.DataModified = false;
+        for (int page = 0; page < 3; ++page) {
+            QPlainTextEdit *editor = MemoEditors[page];
+            if (!editor->document()->isModified())
+                continue;
+            if (!SaveTextFile(EditorLines(editor), MemoFilePaths[page], SaveOptions(), *this))
+                return false;
+            editor->document()->setModified(false);
+        }
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void TKalvoranForm::FormCloseQuery(bool &canClose)
+{
+    canClose = true;
+    WriteSettings();
+    if (!IniFile->Save(false))
+        ErrorMessage(QStringLiteral("INIファイルの保存に失敗しました"));
+    if (!SaveNotes() && !ConfirmMessage(QStringLiteral("このまま終了してもよいですか?")))
+        canClose = false;
+}
+
+void TKalvoranForm::FormClose()
+{
+    Timer1->stop();
+}
+
+void TKalvoranForm::FormDestroy()
+{
+    Data = ScheduleData();
+    InfoList.Clear();
+    KoyomiObj.reset();
+    Holidays.reset();
+    IniFile.reset();
+}
+
+void TKalvoranForm::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    emit Closed();
+}
+
+void TKalvoranForm::CloseActionExecute()
+{
+    close();
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The main window TKalvoranForm: start-up, first show and shutdown. It
+// composes the controls and the core; the computation lives in the core.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include <QMainWindow>
+#include <QMargins>
+#include <QRect>
+#include <QString>
+
+#include "app/Unit1Ui.h"
+#include "calendar/Holiday.h"
+#include "calendar/Moonage.h"
+#include "data/CalendarInfo.h"
+#include "data/MessageSink.h"
+#include "data/ScheduleData.h"
+#include "settings/Appearance.h"
+
+class KoyomiUnit;
+class QPlainTextEdit;
+class TModalScrForm;
+class TTodayMsgForm;
+class UsrIniFile;
+
+// A day counter's date; day 0 means not set (then year and month are 0 too).
+struct CountDateRec {
+    uint16_t year = 0;
+    uint16_t month = 0;
+    uint16_t day = 0;
+    DateSerial serial = 0; // whole days; valid only while day is not 0
+};
+
+class TKalvoranForm : public QMainWindow, public MessageSink, public TKalvoranFormUi {
+    Q_OBJECT
+public:
+    // executablePath: where the program lives; the settings file, the
+    // default data and memo files and the old-calendar library are beside
+    // it. Empty: the running executable. The create handler runs here.
+    explicit TKalvoranForm(const QString &executablePath = QString(), QWidget *parent = nullptr);
+    ~TKalvoranForm() override;
+
+    // The settings file of an executable: its extension replaced by ".INI",
+    // or ".INI" appended when it has none.
+    static QString IniPathOf(const QString &executablePath);
+
+    // Message boxes with the fixed captions (app/Userfunc.h).
+    void ErrorMessage(const QString &text) override;
+    void WarningMessage(const QString &text) override;
+    void InfoMessage(const QString &text) override;
+    bool ConfirmMessage(const QString &text) override;
+
+    // Handlers of the window's life, in the order they run.
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool &canClose);
+    void FormClose();
+    void FormDestroy();
+
+    void CloseActionExecute();
+    void WekSplitterMoved();
+    // Places the seven week editors one below the other, a seventh of the
+    // week panel's height each.
+    void WekMemPanelResize();
+
+    // Set by the process entry once the two windows exist.
+    TTodayMsgForm *TodayMsgForm = nullptr;
+    TModalScrForm *ModalScrForm = nullptr;
+
+    bool MainShown = false;
+    bool NoticePending = false;
+    int32_t VersionNumber = 0;
+    QString ExecutablePath;
+    QString ExeDir; // without a trailing separator
+    QString HelpFilePath;
+    int16_t SpuitCursorIndex = 0;
+
+    std::unique_ptr<UsrIniFile> IniFile;
+    FontSlotArray FontSlots{};
+    ColorSlotArray ColorSlots{};
+
+    ScheduleData Data; // DataList and DataModified
+    CalendarInfoList InfoList;
+    QString DataFilePath;
+    QString DataDirPath;
+    QString BackupDirPath;
+    QString InfoFilePath;
+    std::array<QString, 4> KindTabTitles;
+    std::array<QString, 3> MemoFilePaths;
+    std::array<QString, 3> MemoTitles;
+
+    std::unique_ptr<KoyomiUnit> KoyomiObj;
+    std::unique_ptr<HolidayTable> Holidays;
+
+    uint16_t TodayYear = 0, TodayMonth = 0, TodayDay = 0, TodayWday = 0;
+    uint16_t SelYear = 0, SelMonth = 0, SelDay = 0, SelWday = 0;
+    uint16_t PrevYear = 0, PrevMonth = 0, PrevDay = 0;
+    uint16_t WeekRow = 0, PrevWeekRow = 0;
+    uint16_t MoonHour = 0;
+    uint16_t NowHour = 0, NowMinute = 0, NowSecond = 0, NowMsec = 0;
+    uint16_t LastMoonMinute = 0;
+    MoonInfo NowMoon;
+    MoonInfo SelMoon;
+    CountDateRec CountDate1;
+    CountDateRec CountDate2;
+    int32_t CellWidth = 0, CellHeight = 0;
+    int32_t WeekRowHeight = 0;
+
+    std::array<QPlainTextEdit *, 7> WeekEditors{};
+    std::array<QPlainTextEdit *, 3> MemoEditors{}; // ToDoMemo1 .. ToDoMemo3
+    bool WeekZoomed = false;
+    bool ForceRebuild = false;
+
+signals:
+    // The window has closed for good; the message loop may end.
+    void Closed();
+
+protected:
+    // The show handler runs before the window first appears, as a form's
+    // show event does.
+    void setVisible(bool visible) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Q_INVOKABLE void DeferredStartup();
+
+    void ReadShortCuts();
+    void WriteSettings();
+    bool SaveNotes();
+    void ReadCountDate(const QString &key, CountDateRec &date, QLineEdit *yearEdit,
+                       QLineEdit *monthEdit, QLineEdit *dayEdit, QAction *menuItem,
+                       const char *actionName);
+    QString CountDateText(const CountDateRec &date) const;
+    void ApplyPlacement();
+    TextSaveOptions SaveOptions() const;
+    QString Padded(const QString &caption) const;
+
+    void FitPlacementToFrame();
+
+    bool ShowHandled = false;
+    // The stored outer bounds, as applied before the first show. The frame
+    // is known only once the window is on screen; PlacementFrame is what was
+    // then taken off the client area, and is added back when writing.
+    QRect StoredBounds;
+    QMargins PlacementFrame;
+};

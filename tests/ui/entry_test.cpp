@@ -1,0 +1,271 @@
+// The process entry: one copy per user, the exception guard, and the small
+// helpers every window shares.
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QWidget>
+
+#include "UiTestUtil.h"
+#include "app/AppEntry.h"
+#include "app/SingleInstance.h"
+
+namespace {
+
+TEST(MessageBoxes, EmptyCaptionsBecomeTheFixedOnes)
+{
+    MessageRecorder recorder;
+    ErrorMessage(QStringLiteral("e"));
+    WarningMessage(QStringLiteral("w"));
+    InfoMessage(QStringLiteral("i"));
+    recorder.confirmAnswers = {true, false};
+    EXPECT_TRUE(ConfirmMessage(QStringLiteral("c1")));
+    EXPECT_FALSE(ConfirmMessage(QStringLiteral("c2")));
+    // Closing the box is No as well.
+    EXPECT_FALSE(ConfirmMessage(QStringLiteral("c3")));
+    ErrorMessage(QStringLiteral("e2"), QStringLiteral("own"));
+
+    ASSERT_EQ(recorder.messages.size(), 7);
+    const QStringList captions{"エラー", "警告", "確認", "確認", "確認", "確認", "own"};
+    for (int i = 0; i < captions.size(); ++i)
+        EXPECT_EQ(recorder.messages[i].caption, captions[i]) << i;
+    EXPECT_EQ(recorder.messages[1].kind, MessageKind::Warning);
+    EXPECT_EQ(recorder.messages[3].kind, MessageKind::Confirm);
+}
+
+TEST(RunGuarded, AnEscapedExceptionIsShownAndEndsWithZero)
+{
+    MessageRecorder recorder;
+    EXPECT_EQ(RunGuarded([]() -> int { throw std::runtime_error("broken"); }), 0);
+    EXPECT_EQ(RunGuarded([]() -> int { throw 42; }), 0);
+    EXPECT_EQ(RunGuarded([] { return 7; }), 7);
+    ASSERT_EQ(recorder.messages.size(), 2);
+    EXPECT_EQ(recorder.messages[0].kind, MessageKind::Exception);
+    EXPECT_EQ(recorder.messages[0].caption, QStringLiteral("Kalvoran"));
+    EXPECT_EQ(recorder.messages[0].text, QStringLiteral("broken"));
+    EXPECT_TRUE(recorder.messages[1].text.isEmpty());
+}
+
+struct PadCase {
+    const char *text;
+    const char *expected;
+};
+
+class PadCaptionTest : public testing::TestWithParam<PadCase> {};
+
+// A measure where every character is 4 wide and a blank 1 wide, so the
+// target "週間予定" is 16: a caption grows by blanks, after then before,
+// until one more would pass 16, and never by more than 8.
+TEST_P(PadCaptionTest, WidensToTheWeekPageCaption)
+{
+    const auto width = [](const QString &t) {
+        int w = 0;
+        for (QChar c : t)
+            w += c == QLatin1Char(' ') ? 1 : 4;
+        return w;
+    };
+    EXPECT_EQ(PadCaption(QString::fromUtf8(GetParam().text), width),
+              QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PadCaptionTest,
+                         testing::Values(PadCase{"メ", "    メ    "},    // 4 + 8 = 12: capped at 8
+                                         PadCase{"メモ", "    メモ    "}, // 8 + 8 = 16
+                                         PadCase{"予定1", "  予定1  "},  // 12 + 4 = 16
+                                         PadCase{"週間予定", "週間予定"},
+                                         PadCase{"長すぎる題名", "長すぎる題名"}));
+
+TEST(PadCaption, RealFontPadsAShortCaptionAlternately)
+{
+    const QString padded = PadCaption(QStringLiteral("メモ"), QFontMetrics(DefaultUiFont()));
+    EXPECT_TRUE(padded.startsWith(QLatin1Char(' ')));
+    EXPECT_TRUE(padded.endsWith(QLatin1Char(' ')));
+    EXPECT_EQ(padded.trimmed(), QStringLiteral("メモ"));
+    const qsizetype after = padded.size() - padded.lastIndexOf(QStringLiteral("モ")) - 1;
+    const qsizetype before = padded.indexOf(QStringLiteral("メ"));
+    EXPECT_TRUE(after == before || after == before + 1);
+}
+
+TEST(IniPath, ExtensionReplacedOrAppended)
+{
+    EXPECT_EQ(TKalvoranForm::IniPathOf(QStringLiteral("/opt/k/Kalvoran")),
+              QStringLiteral("/opt/k/Kalvoran.INI"));
+    EXPECT_EQ(TKalvoranForm::IniPathOf(QStringLiteral("/opt/k/Kalvoran.exe")),
+              QStringLiteral("/opt/k/Kalvoran.INI"));
+    EXPECT_EQ(TKalvoranForm::IniPathOf(QStringLiteral("/opt/k.d/Kalvoran")),
+              QStringLiteral("/opt/k.d/Kalvoran.INI"));
+    EXPECT_EQ(TKalvoranForm::IniPathOf(QStringLiteral("/opt/k/Kal.v.bin")),
+              QStringLiteral("/opt/k/Kal.v.INI"));
+}
+
+TEST(InstanceGuard, OnlyOneCopyHoldsTheLock)
+{
+    QTemporaryDir folder;
+    InstanceGuard first(folder.path());
+    InstanceGuard second(folder.path());
+    ASSERT_TRUE(first.TryAcquire());
+    EXPECT_FALSE(second.TryAcquire());
+}
+
+// A pid that no process holds any more.
+qint64 DeadPid()
+{
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")});
+    EXPECT_TRUE(process.waitForStarted());
+    const qint64 pid = process.processId();
+    EXPECT_TRUE(process.waitForFinished());
+    return pid;
+}
+
+TEST(InstanceGuard, LockOfACrashedCopyIsTakenOver)
+{
+    QTemporaryDir folder;
+    InstanceGuard guard(folder.path());
+    // What a copy that died without unlocking leaves: its own lock file,
+    // naming a process that is gone.
+    QByteArray contents;
+    {
+        QLockFile lock(guard.LockPath());
+        ASSERT_TRUE(lock.tryLock(0));
+        QFile file(guard.LockPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        contents = file.readAll();
+    }
+    const qsizetype end = contents.indexOf('\n');
+    ASSERT_GT(end, 0);
+    contents.replace(0, end, QByteArray::number(DeadPid()));
+    QFile stale(guard.LockPath());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write(contents);
+    stale.close();
+
+    EXPECT_TRUE(guard.TryAcquire());
+}
+
+TEST(InstanceGuard, LaterStartAsksTheRunningCopyToActivate)
+{
+    QTemporaryDir folder;
+    InstanceGuard running(folder.path());
+    ASSERT_TRUE(running.TryAcquire());
+    int activations = 0;
+    ASSERT_TRUE(running.Listen([&activations] { ++activations; }));
+
+    std::atomic<bool> answered = false;
+    std::atomic<bool> done = false;
+    std::thread later([&folder, &answered, &done] {
+        InstanceGuard guard(folder.path());
+        if (!guard.TryAcquire())
+            answered = guard.AskRunningCopy(5000);
+        done = true;
+    });
+    // The running copy answers from its message loop.
+    EXPECT_TRUE(WaitFor([&done] { return done.load(); }, 10000));
+    later.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(activations, 1);
+}
+
+TEST(InstanceGuard, NoRunningCopyToAskIsNoAnswer)
+{
+    QTemporaryDir folder;
+    InstanceGuard guard(folder.path());
+    EXPECT_FALSE(guard.AskRunningCopy(100));
+}
+
+TEST(BringToFront, RestoresAMinimisedWindow)
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.showMinimized();
+    ASSERT_TRUE(WaitFor([&window] { return window.isMinimized(); }));
+    BringToFront(&window);
+    EXPECT_TRUE(WaitFor([&window] { return !window.isMinimized() && window.isVisible(); }));
+}
+
+// Runs the real program twice: the second start finds the first, exits with
+// -1 and shows nothing; a copy killed without unlocking blocks no later start.
+class TwoProcessTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(programDir.isValid());
+        ASSERT_TRUE(runtimeDir.isValid());
+        const QDir bin(QCoreApplication::applicationDirPath());
+        program = QDir(programDir.path()).filePath(QStringLiteral("Kalvoran"));
+        ASSERT_TRUE(QFile::copy(bin.filePath(QStringLiteral("Kalvoran")), program));
+        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+        if (bin.exists(QStringLiteral("libkoyomi.so")))
+            QFile::copy(bin.filePath(QStringLiteral("libkoyomi.so")),
+                        QDir(programDir.path()).filePath(QStringLiteral("libkoyomi.so")));
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *process : started) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
+            delete process;
+        }
+    }
+
+    QProcess *Launch()
+    {
+        auto *process = new QProcess;
+        started.append(process);
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(programDir.path());
+        process->start(program, {});
+        EXPECT_TRUE(process->waitForStarted());
+        return process;
+    }
+
+    // The running copy answers once its window exists.
+    bool WaitUntilAnswering() const
+    {
+        InstanceGuard probe(runtimeDir.path());
+        return WaitFor([&probe] { return probe.AskRunningCopy(200); }, 20000);
+    }
+
+    QTemporaryDir programDir;
+    QTemporaryDir runtimeDir;
+    QString program;
+    QProcessEnvironment environment;
+    QList<QProcess *> started;
+};
+
+TEST_F(TwoProcessTest, SecondStartExitsWithMinusOne)
+{
+    QProcess *first = Launch();
+    ASSERT_TRUE(WaitUntilAnswering());
+
+    QProcess *second = Launch();
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 255);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    // The second start wrote nothing: the settings file appears only when
+    // the first copy closes.
+    EXPECT_FALSE(QFileInfo::exists(QDir(programDir.path()).filePath(QStringLiteral("Kalvoran.INI"))));
+
+    // A copy that crashes leaves its lock and socket behind; the next start
+    // runs all the same.
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished());
+    ASSERT_TRUE(QFileInfo::exists(InstanceGuard(runtimeDir.path()).LockPath()));
+    QProcess *third = Launch();
+    ASSERT_TRUE(WaitUntilAnswering());
+    EXPECT_FALSE(third->waitForFinished(300));
+    EXPECT_EQ(third->state(), QProcess::Running);
+}
+
+} // namespace

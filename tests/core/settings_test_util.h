@@ -35,7 +35,8 @@ protected:
     QTemporaryDir dir;
 };
 
-inline void PrintTo(const QString &text, std::ostream *os)
+// Readable QString values in failure messages; internal to each test file.
+static inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
 }

@@ -89,10 +89,10 @@ void SaveColors(UsrIniFile &ini, const ColorSlotArray &colors)
                          static_cast<std::int32_t>(colors[i]));
 }
 
-FontSpec ReadFont(const UsrIniFile &ini, const QString &section,
-                  const std::optional<FontSpec> &defaultFont)
+FontRecord ReadFont(const UsrIniFile &ini, const QString &section,
+                  const std::optional<FontRecord> &defaultFont)
 {
-    FontSpec font;
+    FontRecord font;
     font.charset = ini.ReadInteger(section, QStringLiteral("FontCharset"), ShiftJisCharset);
     font.name = ini.ReadString(section, QStringLiteral("FontName"),
                                defaultFont ? defaultFont->name : QString());
@@ -105,7 +105,7 @@ FontSpec ReadFont(const UsrIniFile &ini, const QString &section,
     return font;
 }
 
-void WriteFont(UsrIniFile &ini, const QString &section, const FontSpec &font)
+void WriteFont(UsrIniFile &ini, const QString &section, const FontRecord &font)
 {
     ini.WriteString(section, QStringLiteral("FontName"), font.name);
     ini.WriteInteger(section, QStringLiteral("FontSize"), font.size);
@@ -113,7 +113,7 @@ void WriteFont(UsrIniFile &ini, const QString &section, const FontSpec &font)
     ini.WriteBool(section, QStringLiteral("FontItalic"), font.italic);
 }
 
-FontSlotArray ReadFontSlots(const UsrIniFile &ini, const FontSpec &windowFont)
+FontSlotArray ReadFontSlots(const UsrIniFile &ini, const FontRecord &windowFont)
 {
     FontSlotArray fonts;
     for (int i = 0; i < FontSlotCount; ++i)

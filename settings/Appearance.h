@@ -98,18 +98,18 @@ constexpr int WeekEditorTextSlot(int kind)
 
 inline constexpr std::int32_t ShiftJisCharset = 128;
 
-struct FontSpec {
+struct FontRecord {
     QString name;                        // face name; empty: the platform's default face
     std::int32_t size = 11;              // points, as stored (not checked)
     std::int32_t charset = ShiftJisCharset; // Windows character-set number
     bool bold = false;
     bool italic = false;
     TColor color = SysColorWindowText;   // never kept in the settings file
-    friend bool operator==(const FontSpec &, const FontSpec &) = default;
+    friend bool operator==(const FontRecord &, const FontRecord &) = default;
 };
 
 inline constexpr int FontSlotCount = 7;
-using FontSlotArray = std::array<FontSpec, FontSlotCount>;
+using FontSlotArray = std::array<FontRecord, FontSlotCount>;
 
 namespace FontSlot {
 enum : int { BaseFont, DateFont, MemoFont, MarkFont, FindFont, SttBarFont, OptionFont };
@@ -125,13 +125,13 @@ extern const std::array<FontSlotInfo, FontSlotCount> FontSlotTable;
 // FontItalic of the section. Without a default font the defaults are an
 // empty name, 11 points, neither bold nor italic. Underline, strike-out and
 // the colour are never read: the colour stays the window-text colour.
-FontSpec ReadFont(const UsrIniFile &ini, const QString &section,
-                  const std::optional<FontSpec> &defaultFont);
+FontRecord ReadFont(const UsrIniFile &ini, const QString &section,
+                  const std::optional<FontRecord> &defaultFont);
 // FontName, FontSize, FontBold, FontItalic in this order; the character set
 // is never written.
-void WriteFont(UsrIniFile &ini, const QString &section, const FontSpec &font);
+void WriteFont(UsrIniFile &ini, const QString &section, const FontRecord &font);
 
 // Every slot from its own section, each with the main window's font as default.
-FontSlotArray ReadFontSlots(const UsrIniFile &ini, const FontSpec &windowFont);
+FontSlotArray ReadFontSlots(const UsrIniFile &ini, const FontRecord &windowFont);
 // Every slot in slot order.
 void WriteFontSlots(UsrIniFile &ini, const FontSlotArray &fonts);

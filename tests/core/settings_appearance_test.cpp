@@ -177,7 +177,7 @@ TEST_F(AppearanceTest, ExportIntoAnExistingFileKeepsItsOtherSections)
 
 TEST_F(AppearanceTest, ReadFontDefaults)
 {
-    FontSpec windowFont;
+    FontRecord windowFont;
     windowFont.name = "IPAGothic";
     windowFont.size = 9;
     windowFont.charset = 1;
@@ -186,13 +186,13 @@ TEST_F(AppearanceTest, ReadFontDefaults)
     windowFont.color = 0x000000FF;
 
     const UsrIniFile empty(PathOf("none.ini"));
-    FontSpec expected = windowFont;
+    FontRecord expected = windowFont;
     expected.charset = ShiftJisCharset; // always 128 unless stored
     expected.color = SysColorWindowText; // never taken from the default
     EXPECT_EQ(ReadFont(empty, "BaseFont", windowFont), expected);
 
-    const FontSpec withoutDefault = ReadFont(empty, "BaseFont", std::nullopt);
-    EXPECT_EQ(withoutDefault, FontSpec());
+    const FontRecord withoutDefault = ReadFont(empty, "BaseFont", std::nullopt);
+    EXPECT_EQ(withoutDefault, FontRecord());
     EXPECT_EQ(withoutDefault.name, "");
     EXPECT_EQ(withoutDefault.size, 11);
     EXPECT_FALSE(withoutDefault.bold);
@@ -203,10 +203,10 @@ TEST_F(AppearanceTest, ReadFontDefaults)
                                   "[DateFont]\r\nFontName=Noto Sans\r\nFontSize=14\r\n"
                                   "FontCharset=0\r\nFontItalic=0\r\nFontBold=1\r\n"
                                   "[MemoFont]\r\nFontSize=big\r\nFontName=\r\n"));
-    FontSpec base = expected;
+    FontRecord base = expected;
     base.bold = false;
     EXPECT_EQ(ReadFont(ini, "BaseFont", windowFont), base);
-    const FontSpec date = ReadFont(ini, "datefont", windowFont);
+    const FontRecord date = ReadFont(ini, "datefont", windowFont);
     EXPECT_EQ(date.name, "Noto Sans");
     EXPECT_EQ(date.size, 14);
     EXPECT_EQ(date.charset, 0);
@@ -218,7 +218,7 @@ TEST_F(AppearanceTest, ReadFontDefaults)
 TEST_F(AppearanceTest, WriteFontLeavesTheCharsetAlone)
 {
     UsrIniFile ini(MakeFile("font.ini", "[MemoFont]\r\nFontCharset=1\r\n"));
-    FontSpec font;
+    FontRecord font;
     font.name = "IPAMincho";
     font.size = 12;
     font.bold = true;
@@ -232,7 +232,7 @@ TEST_F(AppearanceTest, WriteFontLeavesTheCharsetAlone)
 TEST_F(AppearanceTest, FontSlotsUseTheirOwnSections)
 {
     const QString path = PathOf("slots.ini");
-    FontSpec windowFont;
+    FontRecord windowFont;
     windowFont.name = "Window";
     windowFont.size = 10;
     FontSlotArray fonts;
@@ -244,7 +244,7 @@ TEST_F(AppearanceTest, FontSlotsUseTheirOwnSections)
     EXPECT_EQ(SectionNames(ini), QStringList({"BaseFont", "DateFont", "MemoFont", "MarkFont",
                                               "FindFont", "SttBarFont", "OptionFont"}));
     ASSERT_TRUE(ini.Save());
-    FontSpec other;
+    FontRecord other;
     other.name = "Other";
     EXPECT_EQ(ReadFontSlots(UsrIniFile(path), other), fonts);
     EXPECT_EQ(QString::fromUtf16(FontSlotTable[FontSlot::MemoFont].caption), "予定／メモのテキスト");

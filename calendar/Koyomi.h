@@ -1,6 +1,7 @@
 #pragma once
 // The old-calendar line of a day, from libkoyomi.so loaded at run time.
 #include <QString>
+#include <QStringDecoder>
 
 class QLibrary;
 
@@ -23,7 +24,10 @@ public:
     double Longitude = 139.75;
 
 private:
+    QString FromLibrary(const char *text);
+
     QLibrary *Library = nullptr;
+    QStringDecoder Decoder; // the library's texts are CP932
     void *SetdataDll = nullptr;
     void *RokuyoDll = nullptr;
     void *EtoDll = nullptr;

@@ -10,11 +10,6 @@
 
 #include "calendar/Koyomi.h"
 
-void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << text.toStdString();
-}
-
 namespace {
 
 // The tests and libkoyomi.so are built into the same folder.
@@ -51,9 +46,9 @@ TEST(KoyomiUnit, LoadsTheLibraryBesideTheExecutable)
 
 TEST(KoyomiUnit, LinesFromTheRealLibrary)
 {
-    // Expected lines: lunar dates from the new moons of the national almanac
+    // Expected lines: lunar dates counted from the JST days of the new moons
     // (2023-12-13, 2024-01-11, 02-10, 03-10, ... 09-03, 10-03; 2016-03-09;
-    // 2025-09-22; 1974-12-14, as 16:25 UT on the 13th is JST the next day);
+    // 2025-09-22; 1974-12-14, the eclipse new moon of 12-13 UT);
     // the sexagenary day counted from 甲子 on 2024-01-01; rokuyo (month + day)
     // mod 6; 春分 2024-03-20, 秋分 2024-09-22, 立春 2024-02-04, so 節分 02-03,
     // 八十八夜 05-01, 二百十日 08-31, 彼岸 03-17..03-23 and 09-19..09-25,
@@ -92,7 +87,7 @@ TEST(KoyomiUnit, LinesFromTheRealLibrary)
         {1975, 1, 1, "11月19日 丁未 大安"},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(unit.OldCalendarText(r.year, r.month, r.day), QString::fromUtf8(r.line))
+        EXPECT_EQ(unit.OldCalendarText(r.year, r.month, r.day).toStdString(), r.line)
             << r.year << "-" << r.month << "-" << r.day;
     EXPECT_FALSE(unit.OldCalendarText(2050, 12, 31).isEmpty());
     EXPECT_TRUE(unit.OldCalendarText(1974, 12, 31).isEmpty());

@@ -1,5 +1,6 @@
 #include "calendar/Moonage.h"
 
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -59,6 +60,35 @@ constexpr Term kMoonTerms[] = {
 };
 static_assert(std::size(kMoonTerms) == 61);
 
+// A long double held as the sum of two doubles (exactly so for the x87 64-bit
+// mantissa). Loading an 80-bit value takes the x87 unit several times as long
+// as loading two doubles and adding them, and the series need five such
+// constants per term.
+struct SplitLongDouble {
+    double high = 0;
+    double low = 0;
+    constexpr SplitLongDouble() = default;
+    constexpr SplitLongDouble(long double value)
+        : high(static_cast<double>(value))
+        , low(static_cast<double>(value - static_cast<double>(value)))
+    {
+    }
+    long double value() const { return static_cast<long double>(high) + low; }
+};
+
+struct SplitTerm {
+    SplitLongDouble amplitude, rate, phase;
+};
+
+constexpr auto SplitTerms()
+{
+    std::array<SplitTerm, std::size(kMoonTerms)> split{};
+    for (std::size_t i = 0; i < split.size(); ++i)
+        split[i] = {kMoonTerms[i].amplitude, kMoonTerms[i].rate, kMoonTerms[i].phase};
+    return split;
+}
+constexpr auto kSplitMoonTerms = SplitTerms();
+
 constexpr long double kPiOver180 = 0.017453292519943295769236907684886127L;
 
 constexpr long double RoundingShifter()
@@ -83,8 +113,8 @@ long double RoundToInteger(long double x)
 // common denominators so that their coefficients are whole numbers a double
 // holds exactly (80-bit constants are slow to load).
 struct WholeDegrees {
-    long double cosOver720[360];
-    long double sinOver5040[360];
+    SplitLongDouble cosOver720[360];
+    SplitLongDouble sinOver5040[360];
     WholeDegrees()
     {
         for (int degree = 0; degree < 360; ++degree) {
@@ -118,8 +148,8 @@ inline long double ShiftedCos(const WholeDegrees &table, long double degrees, in
     // whole is exact in a double: |degrees| < kTableLimit.
     const int degree = static_cast<int>(
         (static_cast<long long>(static_cast<double>(whole)) % 360 - shift + 720) % 360);
-    return table.cosOver720[degree] * cosRestTimes720
-        - table.sinOver5040[degree] * sinRestTimes5040;
+    return table.cosOver720[degree].value() * cosRestTimes720
+        - table.sinOver5040[degree].value() * sinRestTimes5040;
 }
 
 } // namespace
@@ -194,8 +224,9 @@ long double MoonLongitude(long double mjd)
     long double longitude = 218.3166L + 481267.8811L * t - 0.0015L * t * t;
     if (std::fabs(t) < 1e6L) { // keeps every angle inside the table's range
         const WholeDegrees &table = WholeDegreeTable();
-        for (const Term &term : kMoonTerms)
-            longitude += term.amplitude * ShiftedCos(table, term.rate * t + term.phase, 0);
+        for (const SplitTerm &term : kSplitMoonTerms)
+            longitude += term.amplitude.value()
+                * ShiftedCos(table, term.rate.value() * t + term.phase.value(), 0);
     } else {
         for (const Term &term : kMoonTerms)
             longitude += term.amplitude * CosDegrees(term.rate * t + term.phase);

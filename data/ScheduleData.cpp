@@ -1,0 +1,242 @@
+#include "data/ScheduleData.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "data/EntryKey.h"
+#include "data/TextFile.h"
+
+namespace {
+
+const QString kInvalidDataText =
+    QStringLiteral("不正なデータ内容です\nファイルを選択し直してください");
+
+constexpr quint64 kNoKey = ~quint64(0);
+
+// The ten-digit key of a well-formed data line as a number, or kNoKey.
+quint64 WellFormedKey(QStringView line)
+{
+    if (line.size() <= kEntryKeyLength || line.at(kEntryKeyLength) != QLatin1Char('='))
+        return kNoKey;
+    quint64 key = 0;
+    for (qsizetype i = 0; i < kEntryKeyLength; ++i) {
+        const char16_t ch = line.at(i).unicode();
+        if (ch < u'0' || ch > u'9')
+            return kNoKey;
+        key = key * 10 + (ch - u'0');
+    }
+    return key;
+}
+
+bool IsRefusedFile(const ScheduleData &data, const QString &path)
+{
+    return !data.RefusedFilePath.isEmpty() && IsSameFile(path, data.RefusedFilePath);
+}
+
+int StoredKindYear(int kind, uint16_t year)
+{
+    return kind == kAnniversaryKind ? 0 : year;
+}
+
+} // namespace
+
+bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink)
+{
+    QStringList lines;
+    if (!dataFilePath.isEmpty() && QFileInfo::exists(dataFilePath)) {
+        TextReadResult read = ReadTextFile(dataFilePath);
+        if (!read.ok) {
+            // An existing file we cannot read is not an empty one: refuse it,
+            // so that no later save replaces it.
+            sink.ErrorMessage(QStringLiteral(" [%1] の読み込みに失敗しました").arg(dataFilePath));
+            data.RefusedFilePath = dataFilePath;
+            return false;
+        }
+        if (!read.lines.isEmpty() && !LooksLikeDataLine(read.lines.constFirst())) {
+            sink.WarningMessage(kInvalidDataText);
+            data.RefusedFilePath = dataFilePath;
+            return false;
+        }
+        lines = std::move(read.lines);
+    }
+    data.DataList = std::move(lines);
+    data.DataModified = false;
+    data.RefusedFilePath.clear();
+    return true;
+}
+
+bool SaveTextFile(const QStringList &lines, const QString &targetPath,
+                  const TextSaveOptions &options, MessageSink &sink)
+{
+    if (targetPath.isEmpty())
+        return false;
+    const QFileInfo target(targetPath);
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        sink.ErrorMessage(
+            QStringLiteral("ディレクトリ [%1] が存在しません\n設定を確認してください").arg(folder));
+        return false;
+    }
+    const TextEncoding encoding = options.SaveUtf8 ? TextEncoding::Utf8Bom : TextEncoding::Cp932;
+    if (!WriteTextFile(targetPath, lines, encoding)) {
+        sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(targetPath));
+        return false;
+    }
+    if (options.BackupDirPath.isEmpty())
+        return true;
+    if (!QFileInfo(options.BackupDirPath).isDir()) {
+        sink.ErrorMessage(QStringLiteral("バックアップ先が存在しません\n設定を確認してください"));
+        return false;
+    }
+    const QString backupPath = QDir(options.BackupDirPath).filePath(target.fileName());
+    if (!WriteTextFile(backupPath, lines, encoding)) {
+        sink.ErrorMessage(QStringLiteral(" [%1] のバックアップに失敗しました").arg(target.fileName()));
+        return false;
+    }
+    return true;
+}
+
+QString FindNoteText(const QStringList &lines, int kind, uint16_t year, uint16_t month,
+                     uint16_t day)
+{
+    if (kind < 0 || kind >= kCalendarInfoKind || lines.isEmpty())
+        return QString();
+    const QString key = EntryKey(kind, StoredKindYear(kind, year), month, day);
+    for (const QString &line : lines)
+        if (LineHasKey(line, key))
+            return line.sliced(kEntryKeyLength + 1);
+    return QString();
+}
+
+void SetDayText(QStringList &dataList, int kind, uint16_t year, uint16_t month, uint16_t day,
+                const QString &text)
+{
+    if (day == 0 || kind < 0 || kind >= kCalendarInfoKind)
+        return;
+    const QString key = EntryKey(kind, StoredKindYear(kind, year), month, day);
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < dataList.size(); ++i)
+        if (LineHasKey(dataList.at(i), key)) {
+            found = i;
+            break;
+        }
+    if (text.isEmpty()) {
+        if (found >= 0)
+            dataList.removeAt(found);
+        return;
+    }
+    // A raw line break would split the line in the file and lose its tail.
+    const QString line = key + QLatin1Char('=') + ToStoredText(text);
+    if (found >= 0)
+        dataList[found] = line;
+    else
+        dataList.append(line);
+}
+
+void StoreWeekEdits(QStringList &dataList, std::span<calinf_rec, kWeekCellCount> weekCells,
+                    int kind)
+{
+    for (calinf_rec &cell : weekCells) {
+        if (cell.edited && kind >= 0 && kind < kEntryKindCount)
+            SetDayText(dataList, kind, kind == kAnniversaryKind ? 0 : cell.year, cell.month,
+                       cell.day, cell.text[kind]);
+        cell.edited = false;
+    }
+}
+
+void SortDataList(QStringList &lines, const QLocale &locale)
+{
+    const qsizetype count = lines.size();
+    if (count < 2)
+        return;
+    struct Item {
+        quint64 key;
+        qsizetype index;
+    };
+    std::vector<Item> items;
+    items.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        items.push_back({WellFormedKey(lines.at(i)), i});
+
+    // Collation agrees with the key order wherever both keys are ten ASCII
+    // digits, so it is needed only for ties and malformed lines; sort keys
+    // are made once per line, and only for those.
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::optional<QCollatorSortKey>> sortKeys(count);
+    auto sortKey = [&](qsizetype i) -> const QCollatorSortKey & {
+        if (!sortKeys[i])
+            sortKeys[i].emplace(collator.sortKey(lines.at(i)));
+        return *sortKeys[i];
+    };
+    std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
+        if (a.key != b.key && a.key != kNoKey && b.key != kNoKey)
+            return a.key < b.key;
+        return sortKey(a.index).compare(sortKey(b.index)) < 0;
+    });
+
+    QStringList sorted;
+    sorted.reserve(count);
+    for (const Item &item : items)
+        sorted.append(std::move(lines[item.index]));
+    lines = std::move(sorted);
+}
+
+void DropNonDataLines(QStringList &lines)
+{
+    lines.removeIf([](const QString &line) {
+        return line.isEmpty() || line.at(0) != QLatin1Char('0');
+    });
+}
+
+bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
+                        const TextSaveOptions &options, MessageSink &sink)
+{
+    if (!data.DataModified)
+        return true;
+    DropNonDataLines(data.DataList);
+    SortDataList(data.DataList);
+    if (IsRefusedFile(data, dataFilePath)) {
+        sink.WarningMessage(kInvalidDataText);
+        return false;
+    }
+    return SaveTextFile(data.DataList, dataFilePath, options, sink);
+}
+
+bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
+                          const TextSaveOptions &options, MessageSink &sink)
+{
+    if (dataFilePath.isEmpty())
+        return false;
+    SortDataList(data.DataList);
+    if (IsRefusedFile(data, dataFilePath)) {
+        if (data.DataModified)
+            sink.WarningMessage(kInvalidDataText);
+        return false;
+    }
+    return SaveTextFile(data.DataList, dataFilePath, options, sink);
+}
+
+bool IsSameFile(const QString &path1, const QString &path2)
+{
+    if (path1.isEmpty() || path2.isEmpty())
+        return false;
+    const std::filesystem::path file1(QFile::encodeName(path1).toStdString());
+    const std::filesystem::path file2(QFile::encodeName(path2).toStdString());
+    std::error_code error;
+    if (std::filesystem::exists(file1, error) && std::filesystem::exists(file2, error)) {
+        const bool same = std::filesystem::equivalent(file1, file2, error);
+        if (!error)
+            return same;
+    }
+    return QDir::cleanPath(QFileInfo(path1).absoluteFilePath())
+        == QDir::cleanPath(QFileInfo(path2).absoluteFilePath());
+}

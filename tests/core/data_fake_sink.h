@@ -36,6 +36,11 @@ inline void PrintTo(const SinkMessage &message, std::ostream *out)
     *out << message.box.toStdString() << ": " << message.text.toStdString();
 }
 
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 inline bool WriteBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -36,6 +36,16 @@ quint64 WellFormedKey(QStringView line)
     return key;
 }
 
+// Sorting alone can put a stray line such as "" or "0" first, and the next
+// load would refuse the program's own file; lines that fail the first-line
+// test therefore follow the data lines.
+void SortForSaving(QStringList &lines)
+{
+    SortDataList(lines);
+    std::stable_partition(lines.begin(), lines.end(),
+                          [](const QString &line) { return LooksLikeDataLine(line); });
+}
+
 bool IsRefusedFile(const ScheduleData &data, const QString &path)
 {
     return !data.RefusedFilePath.isEmpty() && IsSameFile(path, data.RefusedFilePath);
@@ -203,7 +213,7 @@ bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
     if (!data.DataModified)
         return true;
     DropNonDataLines(data.DataList);
-    SortDataList(data.DataList);
+    SortForSaving(data.DataList);
     if (IsRefusedFile(data, dataFilePath)) {
         sink.WarningMessage(kInvalidDataText);
         return false;
@@ -216,7 +226,7 @@ bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
 {
     if (dataFilePath.isEmpty())
         return false;
-    SortDataList(data.DataList);
+    SortForSaving(data.DataList);
     if (IsRefusedFile(data, dataFilePath)) {
         if (data.DataModified)
             sink.WarningMessage(kInvalidDataText);

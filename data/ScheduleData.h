@@ -70,7 +70,9 @@ void SortDataList(QStringList &lines, const QLocale &locale = QLocale());
 void DropNonDataLines(QStringList &lines);
 
 // Step 2 of the close query, after StoreWeekEdits: when DataModified is set,
-// drop non-data lines, sort and SaveTextFile to dataFilePath. True when
+// drop non-data lines, sort and SaveTextFile to dataFilePath. Lines that
+// would fail the first-line test of LoadDataFile are put after the others,
+// so that the file saved is never refused when it is loaded again. True when
 // nothing had to be written or the save succeeded; false after a message
 // (the caller then asks whether to quit anyway). Never overwrites a file
 // that LoadDataFile refused.
@@ -78,7 +80,8 @@ bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
                         const TextSaveOptions &options, MessageSink &sink);
 
 // The save made before switching to another data file, after
-// StoreWeekEdits: sort and SaveTextFile whether or not anything changed.
+// StoreWeekEdits: sort (as the shutdown save does) and SaveTextFile whether
+// or not anything changed.
 // Nothing is written (and false returned) for an empty path or a file that
 // LoadDataFile refused (with a warning when DataModified is set).
 bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,

@@ -409,6 +409,24 @@ TEST_F(DataStoreTest, SwitchSaveKeepsForeignLines)
     EXPECT_TRUE(sink.messages.empty());
 }
 
+TEST_F(DataStoreTest, ASavedDataFileAlwaysLoadsAgain)
+{
+    // "" and "0" sort before every data line; written first, they would make
+    // the next load refuse the file.
+    const QString path = Path(u"KV_DATA.TXT"_s);
+    ASSERT_TRUE(WriteBytes(path, "0120240305=b\r\n\r\n0\r\n 1\r\n0020240305=a\r\n"));
+    ASSERT_TRUE(LoadDataFile(data, path, sink));
+    ASSERT_TRUE(SaveDataBeforeSwitch(data, path, {}, sink));
+    EXPECT_EQ(ReadBytes(path), "0020240305=a\r\n0120240305=b\r\n\r\n 1\r\n0\r\n");
+    ASSERT_TRUE(LoadDataFile(data, path, sink));
+
+    data.DataModified = true;
+    ASSERT_TRUE(SaveDataAtShutdown(data, path, {}, sink));
+    EXPECT_EQ(ReadBytes(path), "0020240305=a\r\n0120240305=b\r\n0\r\n");
+    EXPECT_TRUE(LoadDataFile(data, path, sink));
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST_F(DataStoreTest, ARefusedFileIsNeverOverwritten)
 {
     const QString path = Path(u"notes.txt"_s);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -167,36 +166,94 @@ void SortDataList(QStringList &lines, const QLocale &locale)
     const qsizetype count = lines.size();
     if (count < 2)
         return;
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     struct Item {
         quint64 key;
         qsizetype index;
     };
-    std::vector<Item> items;
-    items.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        items.push_back({WellFormedKey(lines.at(i)), i});
 
-    // Collation agrees with the key order wherever both keys are ten ASCII
-    // digits, so it is needed only for ties and malformed lines; sort keys
-    // are made once per line, and only for those.
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<std::optional<QCollatorSortKey>> sortKeys(count);
-    auto sortKey = [&](qsizetype i) -> const QCollatorSortKey & {
-        if (!sortKeys[i])
-            sortKeys[i].emplace(collator.sortKey(lines.at(i)));
-        return *sortKeys[i];
+    // Collation orders lines whose keys are ten ASCII digits by their keys,
+    // so it is needed only among lines that share a key, and to place the
+    // malformed lines. Short groups compare directly (the shared key is a
+    // cheap common prefix for the collator); long ones make sort keys once.
+    auto sortByCollation = [&](std::vector<Item>::iterator first,
+                               std::vector<Item>::iterator last) {
+        const auto size = last - first;
+        if (size < 2)
+            return;
+        if (size <= 16) {
+            std::stable_sort(first, last, [&](const Item &a, const Item &b) {
+                return collator.compare(lines.at(a.index), lines.at(b.index)) < 0;
+            });
+            return;
+        }
+        std::vector<std::pair<QCollatorSortKey, Item>> keyed;
+        keyed.reserve(size);
+        for (auto it = first; it != last; ++it)
+            keyed.emplace_back(collator.sortKey(lines.at(it->index)), *it);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+            return a.first.compare(b.first) < 0;
+        });
+        for (auto &entry : keyed)
+            *first++ = entry.second;
     };
-    std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
-        if (a.key != b.key && a.key != kNoKey && b.key != kNoKey)
-            return a.key < b.key;
-        return sortKey(a.index).compare(sortKey(b.index)) < 0;
-    });
 
+    std::vector<Item> wellFormed, malformed;
+    wellFormed.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint64 key = WellFormedKey(lines.at(i));
+        (key == kNoKey ? malformed : wellFormed).push_back({key, i});
+    }
+    std::stable_sort(wellFormed.begin(), wellFormed.end(),
+                     [](const Item &a, const Item &b) { return a.key < b.key; });
+    for (auto run = wellFormed.begin(); run != wellFormed.end();) {
+        auto end = run + 1;
+        while (end != wellFormed.end() && end->key == run->key)
+            ++end;
+        sortByCollation(run, end);
+        run = end;
+    }
+    sortByCollation(malformed.begin(), malformed.end());
+
+    // Merge the malformed lines in, each after the well-formed lines that
+    // collate before or equal to it; galloping keeps this cheap whether
+    // there are few malformed lines or many.
     QStringList sorted;
     sorted.reserve(count);
-    for (const Item &item : items)
+    const size_t wellCount = wellFormed.size();
+    size_t next = 0;
+    for (const Item &item : malformed) {
+        const QString &line = lines.at(item.index);
+        auto after = [&](size_t w) {
+            return collator.compare(lines.at(wellFormed[w].index), line) > 0;
+        };
+        size_t end = next;
+        if (next < wellCount && !after(next)) {
+            size_t low = next, step = 1, high = next + 1;
+            while (high < wellCount && !after(high)) {
+                low = high;
+                step *= 2;
+                high = low + step;
+            }
+            // Now !after(low), and after(high) unless high is past the end.
+            size_t first = low + 1;
+            high = std::min(high, wellCount);
+            while (first < high) {
+                const size_t middle = first + (high - first) / 2;
+                if (after(middle))
+                    high = middle;
+                else
+                    first = middle + 1;
+            }
+            end = first;
+        }
+        for (; next < end; ++next)
+            sorted.append(std::move(lines[wellFormed[next].index]));
         sorted.append(std::move(lines[item.index]));
+    }
+    for (; next < wellCount; ++next)
+        sorted.append(std::move(lines[wellFormed[next].index]));
     lines = std::move(sorted);
 }
 

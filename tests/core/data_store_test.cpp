@@ -344,37 +344,48 @@ TEST(DataSort, OrdersByKeyThenTextIgnoringCase)
 
 TEST(DataSort, AgreesWithPlainCollationForMixedLines)
 {
-    // The key-first shortcut must give the order that collating whole lines gives.
-    std::mt19937 random(20240305);
+    // The key-first shortcut must give the order that collating whole lines
+    // gives: with few keys (long runs of one key) and with many (short runs),
+    // and with malformed lines between them.
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    QCollator collator(japanese);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     const QString pieces[] = {u"a"_s, u"B"_s, u"あ"_s, u"ア"_s, u"="_s, u"０"_s, u"1"_s,
                               u"x"_s, u" "_s,  u"\\n"_s, u"漢"_s, u"Z"_s};
-    QStringList lines;
-    for (int i = 0; i < 3000; ++i) {
-        QString line;
-        const int shape = random() % 10;
-        if (shape < 7) // well-formed, many shared keys
-            line = EntryKey(random() % 3, 2020 + random() % 3, 1 + random() % 2, 1 + random() % 3)
-                + u"="_s;
-        else if (shape == 7) // nearly a key
-            line = EntryKey(0, 2020 + random() % 3, 1, 1).left(9) + u"x="_s;
-        else if (shape == 8) // full-width digits collate like the key
-            line = u"００２０２１０１０１="_s;
-        const int length = random() % 4;
-        for (int k = 0; k < length; ++k)
-            line += pieces[random() % std::size(pieces)];
-        lines.append(line);
-    }
-    QStringList expected = lines;
-    QCollator collator(QLocale(QLocale::Japanese, QLocale::Japan));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    for (const int days : {2, 28}) {
+        SCOPED_TRACE(days);
+        std::mt19937 random(20240305 + days);
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i) {
+            QString line;
+            const int shape = random() % 10;
+            if (shape < 7) // well-formed
+                line = EntryKey(random() % 3, 2020 + random() % 3, 1 + random() % 2,
+                                1 + random() % days) + u"="_s;
+            else if (shape == 7) // nearly a key
+                line = EntryKey(0, 2020 + random() % 3, 1, 1).left(9) + u"x="_s;
+            else if (shape == 8) // full-width digits collate like the key
+                line = u"００２０２１０１０１="_s;
+            const int length = random() % 4;
+            for (int k = 0; k < length; ++k)
+                line += pieces[random() % std::size(pieces)];
+            lines.append(line);
+        }
+        QStringList expected = lines;
+        std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
+            return collator.compare(a, b) < 0;
+        });
 
-    SortDataList(lines, QLocale(QLocale::Japanese, QLocale::Japan));
-    ASSERT_EQ(lines.size(), expected.size());
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        ASSERT_EQ(collator.compare(lines.at(i), expected.at(i)), 0)
-            << i << ": " << lines.at(i).toStdString() << " / " << expected.at(i).toStdString();
+        SortDataList(lines, japanese);
+        ASSERT_EQ(lines.size(), expected.size());
+        QStringList sortedInput = lines, sortedExpected = expected;
+        sortedInput.sort();
+        sortedExpected.sort();
+        ASSERT_EQ(sortedInput, sortedExpected); // the same lines
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(collator.compare(lines.at(i), expected.at(i)), 0)
+                << i << ": " << lines.at(i).toStdString() << " / " << expected.at(i).toStdString();
+    }
 }
 
 // --- Saving the data ---------------------------------------------------------

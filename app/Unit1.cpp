@@ -633,7 +633,7 @@ void TKalvoranForm::FormCloseQuery(bool &canClose)
     WriteSettings();
     if (!IniFile->Save(false))
         ErrorMessage(QStringLiteral("INIファイルの保存に失敗しました"));
-    if (!SaveNotes() && !ConfirmMessage(QStringLiteral("このまま終了してもよいですか?")))
+    if (!SaveNotes() && !ConfirmQuitWithoutSaving(*this))
         canClose = false;
 }
 

@@ -102,6 +102,11 @@ QString ChangeExtension(const QString &path, const QString &extension)
     return QDir(info.path()).filePath(stem + extension);
 }
 
+QString ReadFailureText(const QString &path, const QString &reason)
+{
+    return QStringLiteral(" [%1] の読み込みに失敗しました\n%2").arg(path, reason);
+}
+
 } // namespace
 
 TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
@@ -194,7 +199,7 @@ void TKalvoranForm::FormCreate()
     if (!InfoFilePath.isEmpty() && QFileInfo::exists(InfoFilePath)) {
         QString error;
         if (!LoadInfoFile(InfoList, InfoFilePath, &error) && !error.isEmpty())
-            ErrorMessage(error);
+            ErrorMessage(ReadFailureText(InfoFilePath, error));
     }
 
     for (int kind = 0; kind < 4; ++kind) {
@@ -225,7 +230,7 @@ void TKalvoranForm::FormCreate()
             } else {
                 // Nothing typed over an unread file may replace it at close.
                 MemoEditors[page]->setReadOnly(true);
-                ErrorMessage(QStringLiteral(" [%1] %2").arg(MemoFilePaths[page], file.error));
+                ErrorMessage(ReadFailureText(MemoFilePaths[page], file.error));
             }
             MemoEditors[page]->document()->setModified(false);
         }

@@ -153,6 +153,32 @@ TEST_F(WindowCloseTest, NormalPlacementIsTheOuterBoundsBothWays)
     EXPECT_EQ(ValueOf(lines, "General", "WinHeight"), QStringLiteral("350"));
 }
 
+TEST_F(WindowCloseTest, ClosingWhileMinimisedStoresTheNormalState)
+{
+    auto form = Start();
+    form->showMinimized();
+    ASSERT_TRUE(WaitFor([&form] { return form->isMinimized(); }));
+    ASSERT_TRUE(form->close());
+    EXPECT_EQ(ValueOf(Lines(IniPath()), "General", "WinState"), QStringLiteral("0"));
+}
+
+TEST_F(WindowCloseTest, MemoFileThatCannotBeReadIsNeverReplaced)
+{
+    // A folder where the memo file should be: it exists but cannot be read.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("KV_MEMO.TXT")));
+    auto form = Start();
+    ASSERT_EQ(recorder.messages.size(), 1);
+    EXPECT_EQ(recorder.messages[0].kind, MessageKind::Error);
+    EXPECT_TRUE(recorder.messages[0].text.startsWith(
+        QStringLiteral(" [%1] の読み込みに失敗しました").arg(Path(QStringLiteral("KV_MEMO.TXT")))));
+    EXPECT_TRUE(form->ToDoMemo1->isReadOnly());
+    form->ToDoMemo1->setFocus();
+    QTest::keyClicks(form->ToDoMemo1, QStringLiteral("typed over"));
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(recorder.messages.size(), 1);
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("KV_MEMO.TXT"))).isDir());
+}
+
 TEST_F(WindowCloseTest, ClosingWithoutChangesWritesNothing)
 {
     WriteBytes(Path(QStringLiteral("KV_DATA.TXT")), QByteArray("0020240305=abc\r\n"));

@@ -1,0 +1,99 @@
+#include "settings/WindowSettings.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString GeneralSection = QStringLiteral("General");
+
+std::int32_t Saturate(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+WindowState StateOf(std::int32_t number)
+{
+    switch (number) {
+    case 1:
+        return WindowState::Minimized;
+    case 2:
+        return WindowState::Maximized;
+    default:
+        return WindowState::Normal;
+    }
+}
+
+QString ItemKey(int number)
+{
+    return QStringLiteral("Item") + QString::number(number);
+}
+
+} // namespace
+
+Placement ReadPlacement(const UsrIniFile &ini, const Placement &window, std::int32_t defaultWidth,
+                        std::int32_t defaultHeight, const ScreenGeometry &screen)
+{
+    Placement result = window;
+    if (defaultWidth > 0)
+        result.width = ini.ReadInteger(GeneralSection, QStringLiteral("WinWidth"), defaultWidth);
+    if (defaultHeight > 0)
+        result.height = ini.ReadInteger(GeneralSection, QStringLiteral("WinHeight"), defaultHeight);
+
+    // 64 bits: stored sizes may be anything a 32-bit integer holds.
+    const std::int64_t screenWidth = screen.width;
+    const std::int64_t screenHeight = screen.height;
+    const std::int64_t width = result.width;
+    const std::int64_t height = result.height;
+    std::int64_t left = ini.ReadInteger(GeneralSection, QStringLiteral("WinLeft"),
+                                        Saturate((screenWidth - width) / 2));
+    std::int64_t top = ini.ReadInteger(GeneralSection, QStringLiteral("WinTop"),
+                                       Saturate((screenHeight - height) / 2));
+    if (screen.monitorCount == 1) {
+        if (left < 0)
+            left = 0;
+        if (top < 0)
+            top = 0;
+        if (left + width > screenWidth)
+            left = screenWidth - width;
+        if (top + height > screenHeight)
+            top = screenHeight - height;
+    }
+    result.left = Saturate(left);
+    result.top = Saturate(top);
+    result.state = StateOf(ini.ReadInteger(GeneralSection, QStringLiteral("WinState"), 0));
+    return result;
+}
+
+void WritePlacement(UsrIniFile &ini, Placement &window)
+{
+    if (window.state == WindowState::Minimized)
+        window.state = WindowState::Normal;
+    ini.WriteInteger(GeneralSection, QStringLiteral("WinState"),
+                     static_cast<std::int32_t>(window.state));
+    window.state = WindowState::Normal;
+    ini.WriteInteger(GeneralSection, QStringLiteral("WinLeft"), window.left);
+    ini.WriteInteger(GeneralSection, QStringLiteral("WinTop"), window.top);
+    ini.WriteInteger(GeneralSection, QStringLiteral("WinWidth"), window.width);
+    ini.WriteInteger(GeneralSection, QStringLiteral("WinHeight"), window.height);
+}
+
+QStringList ReadItems(const UsrIniFile &ini, const QString &section, int count)
+{
+    QStringList items;
+    for (int i = 1; i <= count; ++i) {
+        const QString text = ini.ReadString(section, ItemKey(i), QString());
+        if (text.isEmpty())
+            break;
+        if (!items.contains(text, Qt::CaseInsensitive))
+            items.append(text);
+    }
+    return items;
+}
+
+void WriteItems(UsrIniFile &ini, const QString &section, const QStringList &items, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ini.WriteString(section, ItemKey(i + 1), i < items.size() ? items.at(i) : QString());
+}

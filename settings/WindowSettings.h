@@ -1,0 +1,55 @@
+#pragma once
+// Window placement and history lists as plain data, kept in the settings
+// file. The widgets apply them to real windows and combo boxes.
+#include <cstdint>
+#include <QString>
+#include <QStringList>
+
+#include "settings/UsrIniFile.h"
+
+// Numbers as stored in WinState; only Normal and Maximized are ever written.
+enum class WindowState : std::int32_t { Normal = 0, Minimized = 1, Maximized = 2 };
+
+struct Placement {
+    // Outer bounds in screen pixels; for a maximised or minimised window the
+    // bounds it returns to in the normal state.
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    WindowState state = WindowState::Normal;
+    friend bool operator==(const Placement &, const Placement &) = default;
+};
+
+struct ScreenGeometry {
+    std::int32_t width = 0;  // of the primary monitor, pixels
+    std::int32_t height = 0;
+    int monitorCount = 1;
+};
+
+// [General] WinWidth and WinHeight (each only when its default is above 0,
+// otherwise the window keeps its size), WinLeft and WinTop (default: centred
+// on the primary monitor), WinState (default normal; a number that names no
+// state also gives normal). With exactly one monitor the position is pulled
+// back onto the screen, left and top first, then the right and bottom edges,
+// so a window larger than the screen ends with a negative position. With
+// several monitors the stored position is used as it stands. Positions that
+// would leave the 32-bit range are held at its ends.
+Placement ReadPlacement(const UsrIniFile &ini, const Placement &window, std::int32_t defaultWidth,
+                        std::int32_t defaultHeight, const ScreenGeometry &screen);
+// Writes [General] WinState (a minimised window counts as normal), then
+// WinLeft, WinTop, WinWidth, WinHeight of the normal bounds. The window is in
+// the normal state afterwards; the caller applies that to the real window.
+void WritePlacement(UsrIniFile &ini, Placement &window);
+
+// The search-word history of the search page.
+inline const QString FindHistorySection = QStringLiteral("FindHistory");
+inline constexpr int FindHistoryCount = 20;
+
+// Item1 .. Item<count> of the section, stopping at the first empty value and
+// leaving out any text already taken (letter case ignored). The section of a
+// combo box without one of its own is its object name; the caller passes it.
+QStringList ReadItems(const UsrIniFile &ini, const QString &section, int count);
+// Exactly count keys Item1 .. Item<count>: the items in order, then empty
+// values where the list is shorter.
+void WriteItems(UsrIniFile &ini, const QString &section, const QStringList &items, int count);

@@ -278,6 +278,11 @@ bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
     return SaveTextFile(data.DataList, dataFilePath, options, sink);
 }
 
+bool ConfirmQuitWithoutSaving(MessageSink &sink)
+{
+    return sink.ConfirmMessage(QStringLiteral("このまま終了してもよいですか?"));
+}
+
 bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
                           const TextSaveOptions &options, MessageSink &sink)
 {

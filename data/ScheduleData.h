@@ -79,6 +79,10 @@ void DropNonDataLines(QStringList &lines);
 bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
                         const TextSaveOptions &options, MessageSink &sink);
 
+// The question after a failed save at shutdown (data or memo pages): true
+// when the user lets the window close without saving the rest.
+bool ConfirmQuitWithoutSaving(MessageSink &sink);
+
 // The save made before switching to another data file, after
 // StoreWeekEdits: sort (as the shutdown save does) and SaveTextFile whether
 // or not anything changed.

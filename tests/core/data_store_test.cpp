@@ -408,6 +408,29 @@ TEST_F(DataStoreTest, ShutdownSaveWritesOnlyWhenModified)
     EXPECT_TRUE(sink.messages.empty());
 }
 
+TEST_F(DataStoreTest, FailedShutdownSaveAsksWhetherToQuit)
+{
+    // The close query: a failed save shows its own error, then the question.
+    const QString path = Path(u"gone/KV_DATA.TXT"_s);
+    for (const bool answer : {false, true}) {
+        sink.messages.clear();
+        sink.confirmAnswer = answer;
+        data.DataList = {u"0020240305=a"_s};
+        data.DataModified = true;
+        const bool saved = SaveDataAtShutdown(data, path, {}, sink);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(ConfirmQuitWithoutSaving(sink), answer);
+        EXPECT_EQ(sink.messages,
+                  (std::vector<SinkMessage>{
+                      {"error", u"ディレクトリ [%1] が存在しません\n設定を確認してください"_s.arg(
+                                    Path(u"gone"_s))},
+                      {"confirm", u"このまま終了してもよいですか?"_s}}));
+        // Nothing in memory is lost for a later attempt.
+        EXPECT_EQ(data.DataList, QStringList{u"0020240305=a"_s});
+        EXPECT_TRUE(data.DataModified);
+    }
+}
+
 TEST_F(DataStoreTest, SwitchSaveKeepsForeignLines)
 {
     // A line that is no data line survives the save made before switching files.

@@ -4,17 +4,10 @@
 
 #include "calendar/Holiday.h"
 #include "calendar/Moonage.h"
+#include "data/EntryKey.h"
 #include "data/ScheduleData.h"
 
 namespace {
-
-QString KindMonthPrefix(int kind, int year, int month)
-{
-    return QStringLiteral("%1%2%3")
-        .arg(kind, 2, 10, QLatin1Char('0'))
-        .arg(year, 4, 10, QLatin1Char('0'))
-        .arg(month, 2, 10, QLatin1Char('0'));
-}
 
 // Days to step back from a date of weekday wday to the first day of its week.
 int DaysSinceWeekStart(int wday, int weekStart)
@@ -83,7 +76,7 @@ DayChanges DayModel::SelectDate(DateSerial serial)
     return DayChanged();
 }
 
-void DayModel::FillDay(calinf_rec &cell, const CalDate &date, const QStringList lists[3])
+void DayModel::FillDay(calinf_rec &cell, const CalDate &date)
 {
     cell.year = date.year;
     cell.month = date.month;
@@ -105,52 +98,29 @@ void DayModel::FillDay(calinf_rec &cell, const CalDate &date, const QStringList 
     cell.moon_phase = moon.phase;
     cell.moon_lit = moon.illumination;
 
-    cell.text[0] = GetDayText(0, date.year, date.month, date.day, lists[0], Sources);
-    cell.text[1] = GetDayText(1, date.year, date.month, date.day, lists[1], Sources);
-    cell.text[2] = GetDayText(2, 0, date.month, date.day, lists[2], Sources);
+    FillNotes(cell);
     cell.text[3] = GetDayText(3, date.year, date.month, date.day, QStringList(), Sources);
 }
 
 DayChanges DayModel::DayChanged()
 {
     DayChanges changes;
+    const bool rebuildMonth = ForceRebuild || SelYear != PrevYear || SelMonth != PrevMonth;
+    const bool refreshRow = !rebuildMonth && WeekRow != PrevWeekRow;
 
-    // Copy the notes of the shown month and its neighbours once, so that the
-    // lookups below scan short lists instead of every note.
-    const int prevMonthYear = SelMonth == 1 ? SelYear - 1 : SelYear;
-    const int prevMonth = SelMonth == 1 ? 12 : SelMonth - 1;
-    const int nextMonthYear = SelMonth == 12 ? SelYear + 1 : SelYear;
-    const int nextMonth = SelMonth == 12 ? 1 : SelMonth + 1;
-    QString prefixes[3][3];
-    for (int kind = 0; kind < 2; ++kind) {
-        prefixes[kind][0] = KindMonthPrefix(kind, prevMonthYear, prevMonth);
-        prefixes[kind][1] = KindMonthPrefix(kind, SelYear, SelMonth);
-        prefixes[kind][2] = KindMonthPrefix(kind, nextMonthYear, nextMonth);
-    }
-    prefixes[2][0] = KindMonthPrefix(2, 0, prevMonth);
-    prefixes[2][1] = KindMonthPrefix(2, 0, SelMonth);
-    prefixes[2][2] = KindMonthPrefix(2, 0, nextMonth);
-    QStringList lists[3];
-    if (DataList) {
-        for (const QString &line : std::as_const(*DataList)) {
-            // Every prefix is "0" + kind digit; skip the rest cheaply.
-            if (line.size() < 8 || line.at(0) != QLatin1Char('0'))
-                continue;
-            const int kind = line.at(1).unicode() - '0';
-            if (kind < 0 || kind > 2)
-                continue;
-            const QStringView head = QStringView(line).left(8);
-            for (const QString &prefix : prefixes[kind]) {
-                if (head == prefix) {
-                    lists[kind].append(line);
-                    break;
-                }
-            }
-        }
-    }
+    const DateSerial prevDate = EncodeDate(PrevYear, PrevMonth, PrevDay).value_or(0);
+    const DateSerial prevFirst
+        = prevDate - DaysSinceWeekStart(WeekdayOf(PrevYear, PrevMonth, PrevDay), WeekStart);
+    SelWday = static_cast<uint16_t>(WeekdayOf(SelYear, SelMonth, SelDay));
+    const DateSerial selFirst
+        = EncodeDate(SelYear, SelMonth, SelDay).value_or(0) - DaysSinceWeekStart(SelWday, WeekStart);
+    const bool rebuildWeek = ForceRebuild || prevFirst != selFirst;
 
-    // Month grid.
-    if (ForceRebuild || SelYear != PrevYear || SelMonth != PrevMonth) {
+    // Moving within one week rebuilds nothing, so it need not look at the notes.
+    if (rebuildMonth || refreshRow || rebuildWeek)
+        CollectNotes();
+
+    if (rebuildMonth) {
         const int first = FirstCellOfMonth(SelYear, SelMonth);
         const int days = MonthDays(SelYear, SelMonth);
         for (int j = 0; j < kMonthCellCount; ++j) {
@@ -160,33 +130,23 @@ DayChanges DayModel::DayChanged()
                 cell.year = cell.month = cell.day = 0;
                 continue;
             }
-            FillDay(cell, CalDate{SelYear, SelMonth, static_cast<uint16_t>(day)}, lists);
+            FillDay(cell, CalDate{SelYear, SelMonth, static_cast<uint16_t>(day)});
         }
         changes.monthRebuilt = true;
-    } else if (WeekRow != PrevWeekRow) {
+    } else if (refreshRow) {
         // Typing reached DataList and the week cells but not this row.
         for (int j = PrevWeekRow * 7; j < PrevWeekRow * 7 + 7 && j < kMonthCellCount; ++j) {
             calinf_rec &cell = MonthCells[j];
-            if (cell.day == 0)
-                continue;
-            cell.text[0] = GetDayText(0, cell.year, cell.month, cell.day, lists[0], Sources);
-            cell.text[1] = GetDayText(1, cell.year, cell.month, cell.day, lists[1], Sources);
-            cell.text[2] = GetDayText(2, 0, cell.month, cell.day, lists[2], Sources);
+            if (cell.day != 0)
+                FillNotes(cell);
         }
         changes.monthRowRefreshed = true;
     }
 
-    // Week.
-    const DateSerial prevDate = EncodeDate(PrevYear, PrevMonth, PrevDay).value_or(0);
-    const DateSerial prevFirst
-        = prevDate - DaysSinceWeekStart(WeekdayOf(PrevYear, PrevMonth, PrevDay), WeekStart);
-    SelWday = static_cast<uint16_t>(WeekdayOf(SelYear, SelMonth, SelDay));
-    const DateSerial selFirst
-        = EncodeDate(SelYear, SelMonth, SelDay).value_or(0) - DaysSinceWeekStart(SelWday, WeekStart);
-    if (ForceRebuild || prevFirst != selFirst) {
+    if (rebuildWeek) {
         for (int i = 0; i < kWeekCellCount; ++i) {
             calinf_rec &cell = WeekCells[i];
-            FillDay(cell, DecodeDate(selFirst + i), lists);
+            FillDay(cell, DecodeDate(selFirst + i));
             cell.text[3] = MoonLine(cell) + cell.text[3];
             cell.edited = false;
         }
@@ -195,6 +155,131 @@ DayChanges DayModel::DayChanged()
 
     ForceRebuild = false;
     return changes;
+}
+
+namespace {
+
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// "0" + kind (0..2) + YYYYMM as one number; -1 for a line that holds no such
+// prefix.
+int64_t PrefixCode(const QString &line)
+{
+    if (line.size() <= kEntryKeyLength)
+        return -1;
+    const QChar *p = line.constData();
+    if (p[0] != QLatin1Char('0') || p[1] < QLatin1Char('0') || p[1] > QLatin1Char('2'))
+        return -1;
+    int64_t code = 0;
+    for (int i = 1; i < 8; ++i) {
+        if (!IsDigit(p[i]))
+            return -1;
+        code = code * 10 + (p[i].unicode() - '0');
+    }
+    return code;
+}
+
+int64_t PrefixCode(int kind, int year, int month)
+{
+    return (int64_t(kind) * 10000 + year) * 100 + month;
+}
+
+} // namespace
+
+bool DayModel::NoteIndexMatches() const
+{
+    if (NoteIndexLines != DataList->constData() || NoteIndexSize != DataList->size())
+        return false;
+    // Lines are only ever replaced by lines of the same key, appended or
+    // removed; a reordering (a sort, a merge) moves some other line into a
+    // recorded place, which shows here.
+    for (int monthSlot = 0; monthSlot < 3; ++monthSlot)
+        for (int kind = 0; kind < 3; ++kind) {
+            const int64_t code = PrefixCode(kind, kind == 2 ? 0 : NoteMonths[monthSlot].year,
+                                            NoteMonths[monthSlot].month);
+            const auto found = NoteIndex.find(code);
+            if (found == NoteIndex.end())
+                continue;
+            for (const int index : found->second)
+                if (PrefixCode(DataList->at(index)) != code)
+                    return false;
+        }
+    return true;
+}
+
+void DayModel::BuildNoteIndex()
+{
+    NoteIndex.clear();
+    const qsizetype count = DataList->size();
+    for (qsizetype index = 0; index < count; ++index) {
+        const int64_t code = PrefixCode(DataList->at(index));
+        if (code >= 0)
+            NoteIndex[code].push_back(static_cast<int>(index));
+    }
+    NoteIndexLines = DataList->constData();
+    NoteIndexSize = count;
+}
+
+void DayModel::NotesChanged()
+{
+    NoteIndex.clear();
+    NoteIndexLines = nullptr;
+    NoteIndexSize = -1;
+}
+
+void DayModel::CollectNotes()
+{
+    NoteLines.fill(-1);
+    if (!DataList)
+        return;
+    NoteMonths[0] = CalDate{uint16_t(SelMonth == 1 ? SelYear - 1 : SelYear),
+                            uint16_t(SelMonth == 1 ? 12 : SelMonth - 1), 1};
+    NoteMonths[1] = CalDate{SelYear, SelMonth, 1};
+    NoteMonths[2] = CalDate{uint16_t(SelMonth == 12 ? SelYear + 1 : SelYear),
+                            uint16_t(SelMonth == 12 ? 1 : SelMonth + 1), 1};
+    // Walking every note for each month shown is what made turning a month
+    // slow with decades of notes; the index is walked once per change.
+    if (!NoteIndexMatches())
+        BuildNoteIndex();
+    for (int monthSlot = 0; monthSlot < 3; ++monthSlot)
+        for (int kind = 0; kind < 3; ++kind) {
+            const auto found = NoteIndex.find(PrefixCode(
+                kind, kind == 2 ? 0 : NoteMonths[monthSlot].year, NoteMonths[monthSlot].month));
+            if (found == NoteIndex.end())
+                continue;
+            for (const int index : found->second) { // ascending: the first line of a key wins
+                const QChar *p = DataList->at(index).constData();
+                if (!IsDigit(p[8]) || !IsDigit(p[9]) || p[kEntryKeyLength] != QLatin1Char('='))
+                    continue;
+                const int day = (p[8].unicode() - '0') * 10 + (p[9].unicode() - '0');
+                if (day < 1 || day > 31)
+                    continue;
+                int &slot = NoteLines[(kind * 3 + monthSlot) * 32 + day];
+                if (slot < 0)
+                    slot = index;
+            }
+        }
+}
+
+QString DayModel::NoteText(int kind, const calinf_rec &cell) const
+{
+    for (int monthSlot = 0; monthSlot < 3; ++monthSlot) {
+        const CalDate &month = NoteMonths[monthSlot];
+        if (month.month != cell.month || (kind != 2 && month.year != cell.year))
+            continue;
+        const int index = NoteLines[(kind * 3 + monthSlot) * 32 + cell.day];
+        return index < 0 ? QString() : LineText(DataList->at(index)).toString();
+    }
+    return QString();
+}
+
+void DayModel::FillNotes(calinf_rec &cell)
+{
+    for (int kind = 0; kind < 3; ++kind)
+        cell.text[kind] = NoteText(kind, cell);
 }
 
 QString DayModel::EditorText(int i) const

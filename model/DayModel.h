@@ -4,6 +4,8 @@
 // date change goes through.
 #include <array>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +65,26 @@ public:
     QStringList *DataList = nullptr;
     DayTextSources Sources;
 
+    // To be called after DataList was loaded, merged, archived or sorted.
+    // (Edits through StoreWeekEdits need no call.)
+    void NotesChanged();
+
 private:
-    void FillDay(calinf_rec &cell, const CalDate &date, const QStringList lists[3]);
+    void CollectNotes();
+    bool NoteIndexMatches() const;
+    void BuildNoteIndex();
+    QString NoteText(int kind, const calinf_rec &cell) const;
+    void FillNotes(calinf_rec &cell);
+    void FillDay(calinf_rec &cell, const CalDate &date);
+
+    // For one DayChanged: the index in DataList of the first note of each
+    // kind (0..2), month around the shown one (NoteMonths) and day (1..31);
+    // -1 for none.
+    std::array<int, 3 * 3 * 32> NoteLines;
+    CalDate NoteMonths[3];
+    // Line indices of DataList by "0" + kind + YYYYMM, for DataList as it was
+    // when built (its array and size).
+    std::unordered_map<int64_t, std::vector<int>> NoteIndex;
+    const QString *NoteIndexLines = nullptr;
+    qsizetype NoteIndexSize = -1;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QRegularExpression>
 
 #include "calendar/Holiday.h"
@@ -115,6 +117,39 @@ TEST_F(DayModelTest, TypedNoteReachesTheMonthGridWhenTheWeekChanges)
 
     model.SelectDate(Serial(2024, 3, 5));
     EXPECT_EQ(model.EditorText(2), QStringLiteral("a\nb"));
+}
+
+TEST_F(DayModelTest, NotesFollowTheListWhenItIsReorderedOrGrows)
+{
+    dataList = {
+        QStringLiteral("0020240405=april"),
+        QStringLiteral("0020240305=first"),
+        QStringLiteral("0020240305=duplicate"),
+        QStringLiteral("0020240306=march"),
+    };
+    Start(2024, 3, 5);
+    const int march5 = model.FirstCellOfMonth(2024, 3) + 4;
+    EXPECT_EQ(model.MonthCells[march5].text[0], QStringLiteral("first"));
+
+    // Reordered in place, same size, without telling the model.
+    std::reverse(dataList.begin(), dataList.end());
+    model.SelectDate(Serial(2024, 4, 5));
+    EXPECT_EQ(model.MonthCells[model.FirstCellOfMonth(2024, 4) + 4].text[0], QStringLiteral("april"));
+    model.SelectDate(Serial(2024, 3, 5));
+    EXPECT_EQ(model.MonthCells[march5].text[0], QStringLiteral("duplicate"));
+    EXPECT_EQ(model.MonthCells[march5 + 1].text[0], QStringLiteral("march"));
+
+    dataList.append(QStringLiteral("0020240320=added"));
+    model.SelectDate(Serial(2024, 4, 1));
+    model.SelectDate(Serial(2024, 3, 20));
+    EXPECT_EQ(model.MonthCells[model.FirstCellOfMonth(2024, 3) + 19].text[0], QStringLiteral("added"));
+
+    dataList = {QStringLiteral("0020240305=reloaded")};
+    model.NotesChanged();
+    model.ForceRebuild = true;
+    model.DayChanged();
+    EXPECT_EQ(model.MonthCells[march5].text[0], QStringLiteral("reloaded"));
+    EXPECT_EQ(model.MonthCells[march5 + 1].text[0], QString());
 }
 
 TEST_F(DayModelTest, CellsCarryHolidayAndMoonAtMoonHour)

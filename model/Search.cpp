@@ -26,7 +26,7 @@ int DigitsValue(QStringView piece)
     return value;
 }
 
-// Like Mid of the platform's strings: empty beyond the end instead of an error.
+// Up to length characters from position from; empty or shorter past the end.
 QStringView Piece(QStringView text, qsizetype from, qsizetype length)
 {
     if (from >= text.size())

@@ -28,6 +28,7 @@
 #include "calendar/Koyomi.h"
 #include "calendar/ProgramClock.h"
 #include "data/DataMaintenance.h"
+#include "data/EntryKey.h"
 #include "data/TextFile.h"
 #include "options/ActionList1.h"
 #include "settings/ShortCutText.h"
@@ -120,6 +121,8 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
     connect(ActionList1->Find(QStringLiteral("CloseAction")), &QAction::triggered, this,
             &TKalvoranForm::CloseActionExecute);
     connect(WekSplitter, &QSplitter::splitterMoved, this, &TKalvoranForm::WekSplitterMoved);
+    connect(MemRzTabControl, &QTabBar::currentChanged, this,
+            &TKalvoranForm::MemRzTabControlChange);
     WekMemPanel->installEventFilter(this);
     FormCreate();
 }
@@ -255,9 +258,6 @@ void TKalvoranForm::FormCreate()
     Holidays = std::make_unique<HolidayTable>();
 
     const CalDate today = DecodeDate(CurrentDateTime());
-    TodayYear = today.year;
-    TodayMonth = today.month;
-    TodayDay = today.day;
     const TimeOfDay now = DecodeTime(CurrentDateTime());
     NowHour = now.hour;
     NowMinute = now.minute;
@@ -265,27 +265,29 @@ void TKalvoranForm::FormCreate()
     NowMsec = now.millisecond;
     LastMoonMinute = 0;
 
-    SelYear = PrevYear = TodayYear;
-    SelMonth = PrevMonth = TodayMonth;
-    SelDay = PrevDay = TodayDay;
-    TodayWday = SelWday = static_cast<uint16_t>(WeekdayOf(TodayYear, TodayMonth, TodayDay));
-    WeekRow = PrevWeekRow
-        = static_cast<uint16_t>((WeekdayOf(TodayYear, TodayMonth, 1) + TodayDay - 2) / 7);
+    // Today in a grid that starts on Sunday; the first selection at the first
+    // show applies the chosen week start.
+    Model.WeekStart = 0;
+    Model.Init(today);
+    Model.DataList = &Data.DataList;
+    Model.Sources.holidays = Holidays.get();
+    Model.Sources.koyomi = KoyomiObj.get();
+    Model.Sources.info = &InfoList;
 
     SavYearComboBox->clear();
-    SavYearComboBox->addItems(SaveYearList(Data.DataList, TodayYear));
+    SavYearComboBox->addItems(SaveYearList(Data.DataList, Model.TodayYear));
     if (SavYearComboBox->count() > 0)
         SavYearComboBox->setCurrentIndex(0);
 
     const int32_t moonHour = ini.ReadInteger(Option, QStringLiteral("CalMoonTime"), 21);
-    MoonHour = static_cast<uint16_t>(moonHour >= 0 && moonHour <= 23 ? moonHour : 21);
+    Model.MoonHour = static_cast<uint16_t>(moonHour >= 0 && moonHour <= 23 ? moonHour : 21);
 
     NowMoon = MoonInfo();
     NowMoon.time = CurrentDateTime();
     ComputeMoonInfo(NowMoon);
     SelMoon = NowMoon;
 
-    Holidays->BuildYear(TodayYear);
+    Holidays->BuildYear(Model.TodayYear);
 
     CellWidth = 0;
     CellHeight = 0;
@@ -297,6 +299,7 @@ void TKalvoranForm::FormCreate()
         editor->setProperty("Tag", i);
         editor->setFont(memoFont);
         editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        connect(editor, &QPlainTextEdit::textChanged, this, [this, i] { WekMemoChange(i); });
         WeekEditors[i] = editor;
     }
 
@@ -436,7 +439,10 @@ void TKalvoranForm::FormShow()
 
     for (const char16_t *name : kWeekdayNames)
         StrWkComboBox->addItem(QString::fromUtf16(name));
-    StrWkComboBox->setCurrentIndex(ini.ReadInteger(Option, QStringLiteral("WeekStart"), 1) - 1);
+    // A week start outside Sunday..Saturday would leave the calendar without
+    // a first column: it reads as Sunday.
+    const int weekStart = ini.ReadInteger(Option, QStringLiteral("WeekStart"), 1) - 1;
+    StrWkComboBox->setCurrentIndex(weekStart >= 0 && weekStart <= 6 ? weekStart : 0);
 
     SttMoonInfCheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("SttMoonInf"), false));
     KoyomiCheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("ShowKoyomi"), true));
@@ -481,7 +487,7 @@ void TKalvoranForm::FormShow()
 
     for (int hour = 0; hour < 24; ++hour)
         MonTimComboBox->addItem(QString::number(hour));
-    MonTimComboBox->setCurrentIndex(MoonHour);
+    MonTimComboBox->setCurrentIndex(Model.MoonHour);
 
     for (QComboBox *box : {TabStyle1ComboBox, TabStyle2ComboBox}) {
         for (const char *name : kTabStyleNames)
@@ -503,9 +509,13 @@ void TKalvoranForm::FormShow()
     ShortCutList->setCurrentRow(0);
     KeyComboBox->addItems(KeyNames());
 
+    Model.WeekStart = StrWkComboBox->currentIndex();
+    Model.Sources.showKoyomi = KoyomiCheckBox->isChecked();
+    MemRzTabControlChange(MemRzTabControl->currentIndex());
     WekMemPanelResize();
 
-    ForceRebuild = true;
+    Model.ForceRebuild = true;
+    SelectDate(CurrentDateTime());
 
     Timer1->start();
 
@@ -540,6 +550,50 @@ void TKalvoranForm::WekMemPanelResize()
         if (WeekEditors[i])
             WeekEditors[i]->setGeometry(0, i * WeekRowHeight, WekMemPanel->width(), WeekRowHeight);
     }
+}
+
+void TKalvoranForm::SelectDate(DateSerial serial)
+{
+    const DayChanges changes = Model.SelectDate(serial);
+    if (changes.weekRebuilt)
+        LoadWeekEditors();
+    HeaderPaintBox->update();
+    CalPaintBox->update();
+    WekBtnPaintBox->update();
+    QPlainTextEdit *selected = WeekEditors[Model.SelectedWeekIndex()];
+    if (RzPageControl1->currentWidget() == WeekSheet && selected->isVisibleTo(this))
+        selected->setFocus();
+}
+
+void TKalvoranForm::LoadWeekEditors()
+{
+    LoadingEditors = true;
+    for (int i = 0; i < 7; ++i) {
+        WeekEditors[i]->setPlainText(Model.EditorText(i));
+        WeekEditors[i]->setReadOnly(Model.CurrentKind == kCalendarInfoKind);
+        Model.WeekCells[i].edited = false;
+    }
+    LoadingEditors = false;
+}
+
+void TKalvoranForm::WekMemoChange(int row)
+{
+    QPlainTextEdit *editor = WeekEditors[row];
+    if (LoadingEditors || !editor->hasFocus() || editor->isReadOnly())
+        return;
+    calinf_rec &cell = Model.WeekCells[row];
+    cell.text[Model.CurrentKind] = ToStoredText(editor->toPlainText());
+    cell.edited = true;
+    Data.DataModified = true;
+    WekBtnPaintBox->update();
+    CalPaintBox->update();
+}
+
+void TKalvoranForm::MemRzTabControlChange(int kind)
+{
+    StoreWeekEdits(Data.DataList, Model.WeekCells, Model.CurrentKind);
+    Model.CurrentKind = std::clamp(kind, 0, kEntryKindCount - 1);
+    LoadWeekEditors();
 }
 
 void TKalvoranForm::WekSplitterMoved()
@@ -596,7 +650,7 @@ void TKalvoranForm::WriteSettings()
     ini.WriteString(Option, QStringLiteral("CountDate"), CountDateText(CountDate1));
     ini.WriteString(Option, QStringLiteral("CountDate2"), CountDateText(CountDate2));
     ini.WriteBool(Option, QStringLiteral("CountCurPos"), CntCurPosCheckBox->isChecked());
-    ini.WriteInteger(Option, QStringLiteral("CalMoonTime"), MoonHour);
+    ini.WriteInteger(Option, QStringLiteral("CalMoonTime"), Model.MoonHour);
     ini.WriteString(Option, QStringLiteral("MarkStr1"), Mark1Edit->text());
     ini.WriteString(Option, QStringLiteral("MarkStr2"), Mark2Edit->text());
     ini.WriteString(Option, QStringLiteral("MarkStr3"), Mark3Edit->text());
@@ -615,6 +669,7 @@ void TKalvoranForm::WriteSettings()
 bool TKalvoranForm::SaveNotes()
 {
     try {
+        StoreWeekEdits(Data.DataList, Model.WeekCells, Model.CurrentKind);
         if (!SaveDataAtShutdown(Data, DataFilePath, SaveOptions(), *this))
             return false;
         Data.DataModified = false;

@@ -16,6 +16,7 @@
 #include "data/CalendarInfo.h"
 #include "data/MessageSink.h"
 #include "data/ScheduleData.h"
+#include "model/DayModel.h"
 #include "settings/Appearance.h"
 
 class KoyomiUnit;
@@ -59,7 +60,16 @@ public:
     void FormDestroy();
 
     void CloseActionExecute();
+    // Every change of the selected date goes through here: the model
+    // rebuilds, the editors reload after a week change, the views repaint.
+    void SelectDate(DateSerial serial);
     void WekSplitterMoved();
+    // Typing in a week editor changes its week cell at once and marks the
+    // notes as modified; DataList follows at the next write-back.
+    void WekMemoChange(int row);
+    // The entry-kind tab: edits are stored under the old kind, then the
+    // editors show the new one (read-only for the calendar information).
+    void MemRzTabControlChange(int kind);
     // Places the seven week editors one below the other, a seventh of the
     // week panel's height each.
     void WekMemPanelResize();
@@ -93,11 +103,9 @@ public:
     std::unique_ptr<KoyomiUnit> KoyomiObj;
     std::unique_ptr<HolidayTable> Holidays;
 
-    uint16_t TodayYear = 0, TodayMonth = 0, TodayDay = 0, TodayWday = 0;
-    uint16_t SelYear = 0, SelMonth = 0, SelDay = 0, SelWday = 0;
-    uint16_t PrevYear = 0, PrevMonth = 0, PrevDay = 0;
-    uint16_t WeekRow = 0, PrevWeekRow = 0;
-    uint16_t MoonHour = 0;
+    // The selected, previous and today's dates, the week row, MoonHour,
+    // ForceRebuild and the 42 + 7 day records.
+    DayModel Model;
     uint16_t NowHour = 0, NowMinute = 0, NowSecond = 0, NowMsec = 0;
     uint16_t LastMoonMinute = 0;
     MoonInfo NowMoon;
@@ -110,7 +118,6 @@ public:
     std::array<QPlainTextEdit *, 7> WeekEditors{};
     std::array<QPlainTextEdit *, 3> MemoEditors{}; // ToDoMemo1 .. ToDoMemo3
     bool WeekZoomed = false;
-    bool ForceRebuild = false;
 
 signals:
     // The window has closed for good; the message loop may end.
@@ -138,8 +145,10 @@ private:
     QString Padded(const QString &caption) const;
 
     void FitPlacementToFrame();
+    void LoadWeekEditors();
 
     bool ShowHandled = false;
+    bool LoadingEditors = false;
     // The stored outer bounds, as applied before the first show. The frame
     // is known only once the window is on screen; PlacementFrame is what was
     // then taken off the client area, and is added back when writing.

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QThread>
+#include <QTabBar>
 #include <QTimer>
 
 #include "UiTestUtil.h"
@@ -224,6 +225,51 @@ TEST_F(WindowCloseTest, TypedMemoIsSavedWithItsBackupCopy)
               QStringList{QStringLiteral("KV_MEMO.TXT")});
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("KV_DATA.TXT"))));
     EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST_F(WindowCloseTest, TypedNoteIsSavedWithItsBackupCopy)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("backup")));
+    WriteBytes(Path(QStringLiteral("KV_DATA.TXT")), QByteArray("0020240305=old\r\n"));
+    WriteIni(QStringLiteral("[General]\nBackupDir=%1\n[Test]\nDebugTime=2026/12/14 09:36\n")
+                 .arg(Path(QStringLiteral("backup"))));
+    auto form = Start();
+    QPlainTextEdit *editor = form->WeekEditors[form->Model.SelectedWeekIndex()];
+    ASSERT_EQ(form->focusWidget(), editor);
+    QTest::keyClicks(editor, QStringLiteral("a"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("b"));
+    EXPECT_TRUE(form->Data.DataModified);
+    ASSERT_TRUE(form->close());
+
+    // Sorted, the line break stored as backslash and n, CP932 by default.
+    const QByteArray expected("0020240305=old\r\n0020261214=a\\nb\r\n");
+    EXPECT_EQ(Bytes(Path(QStringLiteral("KV_DATA.TXT"))), expected);
+    EXPECT_EQ(Bytes(Path(QStringLiteral("backup/KV_DATA.TXT"))), expected);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("KV_DATA*")}, QDir::Files),
+              QStringList{QStringLiteral("KV_DATA.TXT")});
+    EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST_F(WindowCloseTest, NoteTypedUnderAnotherKindIsStoredUnderThatKind)
+{
+    WriteIni(QStringLiteral("[Option]\nSaveUTF8=1\n[Test]\nDebugTime=2026/12/14 09:36\n"));
+    auto form = Start();
+    const int row = form->Model.SelectedWeekIndex();
+    QPlainTextEdit *editor = form->WeekEditors[row];
+    form->MemRzTabControl->setCurrentIndex(2);
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("anniversary"));
+    form->MemRzTabControl->setCurrentIndex(0);
+    EXPECT_TRUE(editor->toPlainText().isEmpty());
+    form->MemRzTabControl->setCurrentIndex(2);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("anniversary"));
+    // The calendar information cannot be typed into.
+    form->MemRzTabControl->setCurrentIndex(3);
+    EXPECT_TRUE(editor->isReadOnly());
+    ASSERT_TRUE(form->close());
+    EXPECT_EQ(Lines(Path(QStringLiteral("KV_DATA.TXT"))),
+              QStringList{QStringLiteral("0200001214=anniversary")});
 }
 
 TEST_F(WindowCloseTest, ChangedNotesAreSavedSortedWithoutStrayLines)

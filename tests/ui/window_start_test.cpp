@@ -209,7 +209,7 @@ TEST_F(WindowStartTest, FirstStartWithoutFilesTakesTheDefaults)
     if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK JP")))
         EXPECT_EQ(windowFont.name, QStringLiteral("Noto Sans CJK JP"));
 
-    EXPECT_EQ(f.MoonHour, 21);
+    EXPECT_EQ(f.Model.MoonHour, 21);
     EXPECT_EQ(f.MonTimComboBox->currentText(), QStringLiteral("21"));
 
     // 720 x 540 centred on the primary screen, panels at their default widths.
@@ -284,15 +284,15 @@ TEST_F(WindowStartTest, SettingsOfAnEarlierRunAreRestored)
     EXPECT_EQ(f.WekBtnPaintBox->width(), 90);
 
     // Moon hour, week start, marks, tab style, the clock.
-    EXPECT_EQ(f.MoonHour, 5);
+    EXPECT_EQ(f.Model.MoonHour, 5);
     EXPECT_EQ(f.StrWkComboBox->currentText(), QStringLiteral("土"));
     EXPECT_EQ(f.Mark3Edit->text(), QStringLiteral("◎"));
     EXPECT_EQ(f.TabStyle1ComboBox->currentText(), QStringLiteral("DoubleSlant"));
     EXPECT_TRUE(f.MsgShowCheckBox->isChecked());
-    EXPECT_EQ(f.TodayYear, 2026);
-    EXPECT_EQ(f.TodayMonth, 12);
-    EXPECT_EQ(f.TodayDay, 14);
-    EXPECT_EQ(f.TodayWday, 2); // a Monday
+    EXPECT_EQ(f.Model.TodayYear, 2026);
+    EXPECT_EQ(f.Model.TodayMonth, 12);
+    EXPECT_EQ(f.Model.TodayDay, 14);
+    EXPECT_EQ(f.Model.TodayWday, 2); // a Monday
 
     // Shortcuts: texts in any order and case; one naming no key gives none.
     EXPECT_EQ(f.ActionList1->Find(QStringLiteral("NxtDayAction"))->shortcut(),
@@ -356,7 +356,7 @@ TEST_P(MoonHourTest, OutOfRangeGivesTwentyOne)
     WriteIni(QStringLiteral("[%1]\nCalMoonTime=%2\n")
                  .arg(QLatin1String(GetParam().section), QLatin1String(GetParam().value)));
     auto form = Start();
-    EXPECT_EQ(form->MoonHour, GetParam().expected);
+    EXPECT_EQ(form->Model.MoonHour, GetParam().expected);
 }
 
 // Hours outside 0..23 or no number fall back to 21; the key lives in [Option].
@@ -367,6 +367,37 @@ INSTANTIATE_TEST_SUITE_P(Table, MoonHourTest,
                                          MoonHourCase{"Option", "0", 0},
                                          MoonHourCase{"Option", "23", 23},
                                          MoonHourCase{"General", "5", 21}));
+
+TEST_F(WindowStartTest, FirstShowSelectsTodayInTheChosenWeek)
+{
+    WriteBytes(Path(QStringLiteral("KV_DATA.TXT")),
+               QByteArray("0020261214=a\\nb\r\n0200001215=\x8B\x4C\x94\x4F\x93\xFA\r\n"));
+    WriteIni(QStringLiteral("[Option]\nWeekStart=2\n[Test]\nDebugTime=2026/12/14 09:36\n"));
+    auto form = Start();
+    const DayModel &model = form->Model;
+    EXPECT_EQ(model.SelYear, 2026);
+    EXPECT_EQ(model.SelMonth, 12);
+    EXPECT_EQ(model.SelDay, 14);
+    // A week starting on Monday: 14 December 2026 is its first day.
+    EXPECT_EQ(model.WeekStart, 1);
+    EXPECT_EQ(model.WeekCells[0].day, 14);
+    EXPECT_EQ(model.WeekCells[1].day, 15);
+    EXPECT_EQ(model.SelectedWeekIndex(), 0);
+    EXPECT_EQ(form->WeekEditors[0]->toPlainText(), QStringLiteral("a\nb"));
+    EXPECT_TRUE(form->WeekEditors[1]->toPlainText().isEmpty());
+    EXPECT_EQ(model.WeekCells[1].text[2], QStringLiteral("記念日"));
+    EXPECT_EQ(form->focusWidget(), form->WeekEditors[0]);
+    EXPECT_FALSE(form->Data.DataModified);
+}
+
+TEST_F(WindowStartTest, WeekStartOutsideTheWeekReadsAsSunday)
+{
+    WriteIni(QStringLiteral("[Option]\nWeekStart=9\n"));
+    auto form = Start();
+    EXPECT_EQ(form->StrWkComboBox->currentIndex(), 0);
+    EXPECT_EQ(form->Model.WeekStart, 0);
+    EXPECT_EQ(form->Model.WeekCells[0].wday, 1);
+}
 
 TEST_F(WindowStartTest, DataFileElsewhereGivesItsFolderAsDataFolder)
 {

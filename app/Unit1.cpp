@@ -29,7 +29,7 @@
 #include "calendar/ProgramClock.h"
 #include "data/DataMaintenance.h"
 #include "data/EntryKey.h"
-#include "data/TextFile.h"
+#include "model/Search.h"
 #include "options/ActionList1.h"
 #include "settings/ShortCutText.h"
 #include "settings/UsrIniFile.h"
@@ -45,20 +45,9 @@ const QString ShortCutSection = QStringLiteral("ShortCut");
 // The maker's web page shown on the version page.
 const QString kMakerPage = QStringLiteral("https://kalvoran.example.org/");
 
-const char16_t *const kKindTabDefaults[4] = {u"予定1", u"予定2", u"記念日", u"暦情報"};
 const char16_t *const kWeekdayNames[7] = {u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
 const char *const kTabStyleNames[6] = {"BackSlant",    "CutCorner",   "DoubleSlant",
                                        "RoundCorners", "SingleSlant", "SquareCorners"};
-
-QString MemoFileKey(int page)
-{
-    return page == 0 ? QStringLiteral("MemoFile") : QStringLiteral("MemoFile%1").arg(page + 1);
-}
-
-QString MemoTitleKey(int page)
-{
-    return page == 0 ? QStringLiteral("MemoTitle") : QStringLiteral("MemoTitle%1").arg(page + 1);
-}
 
 FontRecord FontRecordOf(const QFont &font)
 {
@@ -84,14 +73,6 @@ QFont FontOf(const FontRecord &spec, const QFont &base)
     return font;
 }
 
-// The lines an editor holds, as the memo file keeps them; an empty editor
-// has no line at all.
-QStringList EditorLines(const QPlainTextEdit *editor)
-{
-    const QString text = editor->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 // The path with the extension of its file name replaced, or appended when
 // the name has none.
 QString ChangeExtension(const QString &path, const QString &extension)
@@ -103,9 +84,9 @@ QString ChangeExtension(const QString &path, const QString &extension)
     return QDir(info.path()).filePath(stem + extension);
 }
 
-QString ReadFailureText(const QString &path, const QString &reason)
+QString ReadFailureText(const QString &path)
 {
-    return QStringLiteral(" [%1] の読み込みに失敗しました\n%2").arg(path, reason);
+    return QStringLiteral(" [%1] の読み込みに失敗しました").arg(path);
 }
 
 } // namespace
@@ -118,6 +99,12 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
     setupUi(this);
     setFont(DefaultUiFont());
     MemoEditors = {ToDoMemo1, ToDoMemo2, ToDoMemo3};
+    for (int page = 0; page < kMemoPageCount; ++page) {
+        connect(MemoEditors[page], &QPlainTextEdit::textChanged, this, [this, page] {
+            if (!LoadingEditors)
+                EditMemoText(Memo, page, MemoEditors[page]->toPlainText());
+        });
+    }
     connect(ActionList1->Find(QStringLiteral("CloseAction")), &QAction::triggered, this,
             &TKalvoranForm::CloseActionExecute);
     connect(WekSplitter, &QSplitter::splitterMoved, this, &TKalvoranForm::WekSplitterMoved);
@@ -159,7 +146,27 @@ bool TKalvoranForm::ConfirmMessage(const QString &text)
 
 QString TKalvoranForm::Padded(const QString &caption) const
 {
-    return PadCaption(caption, QFontMetrics(font()));
+    const QFontMetrics metrics(font());
+    return PadCaption(caption, [&metrics](const QString &text) {
+        return metrics.horizontalAdvance(text);
+    });
+}
+
+void TKalvoranForm::ShowMemoPage(int page)
+{
+    QWidget *sheets[kMemoPageCount] = {Memo1Sheet, Memo2Sheet, Memo3Sheet};
+    const int tab = RzPageControl1->indexOf(sheets[page]);
+    const bool shown = MemoPageShown(Memo, page);
+    if (shown)
+        RzPageControl1->setTabText(tab, Padded(Memo.MemoTitles[page]));
+    RzPageControl1->setTabVisible(tab, shown);
+    QPlainTextEdit *editor = MemoEditors[page];
+    LoadingEditors = true;
+    editor->setPlainText(Memo.Pages[page].text);
+    LoadingEditors = false;
+    // A shown page whose file could not be read takes no typing that could
+    // later replace the file.
+    editor->setReadOnly(shown && !Memo.Pages[page].loaded);
 }
 
 TextSaveOptions TKalvoranForm::SaveOptions() const
@@ -202,42 +209,15 @@ void TKalvoranForm::FormCreate()
     if (!InfoFilePath.isEmpty() && QFileInfo::exists(InfoFilePath)) {
         QString error;
         if (!LoadInfoFile(InfoList, InfoFilePath, &error) && !error.isEmpty())
-            ErrorMessage(ReadFailureText(InfoFilePath, error));
+            ErrorMessage(ReadFailureText(InfoFilePath));
     }
 
-    for (int kind = 0; kind < 4; ++kind) {
-        KindTabTitles[kind] = ini.ReadString(General, QStringLiteral("TabStr%1").arg(kind + 1),
-                                             QString::fromUtf16(kKindTabDefaults[kind]));
-        MemRzTabControl->setTabText(kind, Padded(KindTabTitles[kind]));
-    }
-
-    const QWidget *memoSheets[3] = {Memo1Sheet, Memo2Sheet, Memo3Sheet};
-    for (int page = 0; page < 3; ++page) {
-        const QString defaultFile
-            = page == 0 ? QStringLiteral("KV_MEMO.TXT") : QStringLiteral("KV_MEMO%1.TXT").arg(page + 1);
-        MemoFilePaths[page]
-            = ini.ReadString(General, MemoFileKey(page), QDir(ExeDir).filePath(defaultFile));
-        MemoTitles[page] = ini.ReadString(General, MemoTitleKey(page),
-                                          page == 0 ? QStringLiteral("メモ") : QString());
-        const int tab = RzPageControl1->indexOf(const_cast<QWidget *>(memoSheets[page]));
-        if (MemoTitles[page].isEmpty()) {
-            RzPageControl1->setTabVisible(tab, false);
-            continue;
-        }
-        RzPageControl1->setTabText(tab, Padded(MemoTitles[page]));
-        RzPageControl1->setTabVisible(tab, true);
-        if (QFileInfo::exists(MemoFilePaths[page])) {
-            const TextReadResult file = ReadTextFile(MemoFilePaths[page]);
-            if (file.ok) {
-                MemoEditors[page]->setPlainText(file.lines.join(QLatin1Char('\n')));
-            } else {
-                // Nothing typed over an unread file may replace it at close.
-                MemoEditors[page]->setReadOnly(true);
-                ErrorMessage(ReadFailureText(MemoFilePaths[page], file.error));
-            }
-            MemoEditors[page]->document()->setModified(false);
-        }
-    }
+    ReadMemoSettings(Memo, ini, ExeDir);
+    for (int kind = 0; kind < kEntryKindCount; ++kind)
+        MemRzTabControl->setTabText(kind, Padded(Memo.KindTabTitles[kind]));
+    LoadShownMemoPages(Memo, *this);
+    for (int page = 0; page < kMemoPageCount; ++page)
+        ShowMemoPage(page);
 
     RzPageControl1->setTabText(RzPageControl1->indexOf(FindSheet), Padded(QStringLiteral("検索")));
     RzPageControl1->setTabText(RzPageControl1->indexOf(OptSheet), Padded(QStringLiteral("設定")));
@@ -251,7 +231,10 @@ void TKalvoranForm::FormCreate()
         item->setData(tag);
     }
 
-    KoyomiObj = std::make_unique<KoyomiUnit>(QDir(ExeDir).filePath(QStringLiteral("libkoyomi.so")));
+    // Beside the executable; failing that, where the library itself looks.
+    const QString koyomiLibrary = QDir(ExeDir).filePath(QStringLiteral("libkoyomi.so"));
+    KoyomiObj = std::make_unique<KoyomiUnit>(QFileInfo::exists(koyomiLibrary) ? koyomiLibrary
+                                                                              : QString());
     if (!KoyomiObj->ErrorText.isEmpty())
         ErrorMessage(KoyomiObj->ErrorText);
 
@@ -434,8 +417,8 @@ void TKalvoranForm::FormShow()
     ModalAlphaEdit->setText(
         ini.ReadString(Option, QStringLiteral("MsgModalAlpha"), QStringLiteral("128")));
 
-    for (int kind = 0; kind < 4; ++kind)
-        TabStrEdits[kind]->setText(KindTabTitles[kind]);
+    for (int kind = 0; kind < kEntryKindCount; ++kind)
+        TabStrEdits[kind]->setText(Memo.KindTabTitles[kind]);
 
     for (const char16_t *name : kWeekdayNames)
         StrWkComboBox->addItem(QString::fromUtf16(name));
@@ -461,14 +444,14 @@ void TKalvoranForm::FormShow()
     ColorSlots = LoadColors(ini);
 
     FindStrComboBox->clear();
-    FindStrComboBox->addItems(ReadItems(ini, FindHistorySection, FindHistoryCount));
+    FindStrComboBox->addItems(ReadFindHistory(ini));
     FindStrComboBox->setEditText(QString());
 
     OptDatFileEdit->setText(DataFilePath);
     OptInfFileEdit->setText(InfoFilePath);
     for (int page = 0; page < 3; ++page) {
-        OptMemFileEdits[page]->setText(MemoFilePaths[page]);
-        OptMemTitEdits[page]->setText(MemoTitles[page]);
+        OptMemFileEdits[page]->setText(Memo.MemoFilePaths[page]);
+        OptMemTitEdits[page]->setText(Memo.MemoTitles[page]);
     }
     OptBackupDirEdit->setText(BackupDirPath);
 
@@ -543,12 +526,24 @@ bool TKalvoranForm::eventFilter(QObject *watched, QEvent *event)
 
 void TKalvoranForm::WekMemPanelResize()
 {
-    WeekRowHeight = WekPanel->height() / 7;
+    const auto widthIn = [this](int slot) {
+        return [this, slot](const QString &text, int fontHeight) {
+            if (fontHeight <= 0)
+                return 0;
+            QFont slotFont = FontOf(FontSlots[slot], font());
+            slotFont.setPixelSize(fontHeight);
+            return QFontMetrics(slotFont).horizontalAdvance(text);
+        };
+    };
+    WekLayout = ComputeWeekLayout(WekPanel->height(), widthIn(FontSlot::MarkFont),
+                                  widthIn(FontSlot::DateFont));
     if (WeekZoomed)
         return;
     for (int i = 0; i < 7; ++i) {
-        if (WeekEditors[i])
-            WeekEditors[i]->setGeometry(0, i * WeekRowHeight, WekMemPanel->width(), WeekRowHeight);
+        if (!WeekEditors[i])
+            continue;
+        const PixelRect rect = WeekEditorRect(WekLayout, i, WekMemPanel->width());
+        WeekEditors[i]->setGeometry(rect.left, rect.top, rect.width(), rect.height());
     }
 }
 
@@ -622,12 +617,7 @@ void TKalvoranForm::WriteSettings()
     ini.WriteString(General, QStringLiteral("DataDir"), DataDirPath);
     ini.WriteString(General, QStringLiteral("BackupDir"), BackupDirPath);
     ini.WriteString(General, QStringLiteral("ExtInfFile"), InfoFilePath);
-    for (int kind = 0; kind < 4; ++kind)
-        ini.WriteString(General, QStringLiteral("TabStr%1").arg(kind + 1), KindTabTitles[kind]);
-    for (int page = 0; page < 3; ++page)
-        ini.WriteString(General, MemoFileKey(page), MemoFilePaths[page]);
-    for (int page = 0; page < 3; ++page)
-        ini.WriteString(General, MemoTitleKey(page), MemoTitles[page]);
+    WriteMemoSettings(Memo, ini);
 
     SaveColors(ini, ColorSlots);
     WriteFontSlots(ini, FontSlots);
@@ -663,7 +653,7 @@ void TKalvoranForm::WriteSettings()
     QStringList history;
     for (int i = 0; i < FindStrComboBox->count(); ++i)
         history.append(FindStrComboBox->itemText(i));
-    WriteItems(ini, FindHistorySection, history, FindHistoryCount);
+    WriteFindHistory(ini, history);
 }
 
 bool TKalvoranForm::SaveNotes()
@@ -673,14 +663,8 @@ bool TKalvoranForm::SaveNotes()
         if (!SaveDataAtShutdown(Data, DataFilePath, SaveOptions(), *this))
             return false;
         Data.DataModified = false;
-        for (int page = 0; page < 3; ++page) {
-            QPlainTextEdit *editor = MemoEditors[page];
-            if (!editor->document()->isModified())
-                continue;
-            if (!SaveTextFile(EditorLines(editor), MemoFilePaths[page], SaveOptions(), *this))
-                return false;
-            editor->document()->setModified(false);
-        }
+        if (!SaveMemoPagesAtShutdown(Memo, SaveOptions(), *this))
+            return false;
     } catch (...) {
         return false;
     }

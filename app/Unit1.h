@@ -14,9 +14,11 @@
 #include "calendar/Holiday.h"
 #include "calendar/Moonage.h"
 #include "data/CalendarInfo.h"
+#include "data/MemoPages.h"
 #include "data/MessageSink.h"
 #include "data/ScheduleData.h"
 #include "model/DayModel.h"
+#include "model/WeekLayout.h"
 #include "settings/Appearance.h"
 
 class KoyomiUnit;
@@ -70,8 +72,8 @@ public:
     // The entry-kind tab: edits are stored under the old kind, then the
     // editors show the new one (read-only for the calendar information).
     void MemRzTabControlChange(int kind);
-    // Places the seven week editors one below the other, a seventh of the
-    // week panel's height each.
+    // The week view's layout values; the seven editors one below the other,
+    // a row each.
     void WekMemPanelResize();
 
     // Set by the process entry once the two windows exist.
@@ -96,9 +98,8 @@ public:
     QString DataDirPath;
     QString BackupDirPath;
     QString InfoFilePath;
-    std::array<QString, 4> KindTabTitles;
-    std::array<QString, 3> MemoFilePaths;
-    std::array<QString, 3> MemoTitles;
+    // KindTabTitles, MemoFilePaths, MemoTitles and the three pages' texts.
+    MemoPages Memo;
 
     std::unique_ptr<KoyomiUnit> KoyomiObj;
     std::unique_ptr<HolidayTable> Holidays;
@@ -113,7 +114,8 @@ public:
     CountDateRec CountDate1;
     CountDateRec CountDate2;
     int32_t CellWidth = 0, CellHeight = 0;
-    int32_t WeekRowHeight = 0;
+    // WeekRowHeight, the week view's font heights and widths.
+    WeekLayout WekLayout;
 
     std::array<QPlainTextEdit *, 7> WeekEditors{};
     std::array<QPlainTextEdit *, 3> MemoEditors{}; // ToDoMemo1 .. ToDoMemo3
@@ -146,9 +148,10 @@ private:
 
     void FitPlacementToFrame();
     void LoadWeekEditors();
+    void ShowMemoPage(int page);
 
     bool ShowHandled = false;
-    bool LoadingEditors = false;
+    bool LoadingEditors = false; // text set by the program is no edit
     // The stored outer bounds, as applied before the first show. The frame
     // is known only once the window is on screen; PlacementFrame is what was
     // then taken off the client area, and is added back when writing.

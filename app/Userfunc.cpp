@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QMessageBox>
 
 namespace {
@@ -91,22 +90,3 @@ QFont DefaultUiFont()
     return font;
 }
 
-QString PadCaption(const QString &text, const std::function<int(const QString &)> &textWidth)
-{
-    const int target = textWidth(QStringLiteral("週間予定"));
-    QString caption = text;
-    for (int i = 0; i < 8; ++i) {
-        if (textWidth(caption + QLatin1Char(' ')) > target)
-            break;
-        if (i % 2 == 0)
-            caption.append(QLatin1Char(' '));
-        else
-            caption.prepend(QLatin1Char(' '));
-    }
-    return caption;
-}
-
-QString PadCaption(const QString &text, const QFontMetrics &metrics)
-{
-    return PadCaption(text, [&metrics](const QString &t) { return metrics.horizontalAdvance(t); });
-}

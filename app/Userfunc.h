@@ -1,13 +1,11 @@
 #pragma once
 // Helpers every window shares: the four message boxes with their fixed
-// captions, the exception box, the program's default font and the tab
-// caption widening.
+// captions, the exception box and the program's default font.
 #include <functional>
 
 #include <QString>
 
 class QFont;
-class QFontMetrics;
 
 enum class MessageKind { Error, Warning, Info, Confirm, Exception };
 
@@ -32,8 +30,3 @@ void ShowException(const QString &text);
 // Noto Sans CJK JP when it is installed, so that Japanese text looks right
 // on a stock desktop; otherwise the application's font.
 QFont DefaultUiFont();
-
-// Widens a tab caption with up to 8 blanks, alternately after and before
-// it, to about the width of "週間予定". textWidth measures in the base font.
-QString PadCaption(const QString &text, const std::function<int(const QString &)> &textWidth);
-QString PadCaption(const QString &text, const QFontMetrics &metrics);

@@ -45,6 +45,11 @@ const TextCase kTextCases[] = {
     {"N+Ctrl", 0},
 };
 
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << '"';
+}
+
 class TextToShortCutTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(TextToShortCutTest, ReadsText)

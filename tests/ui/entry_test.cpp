@@ -50,46 +50,6 @@ TEST(RunGuarded, AnEscapedExceptionIsShownAndEndsWithZero)
     EXPECT_TRUE(recorder.messages[1].text.isEmpty());
 }
 
-struct PadCase {
-    const char *text;
-    const char *expected;
-};
-
-class PadCaptionTest : public testing::TestWithParam<PadCase> {};
-
-// A measure where every character is 4 wide and a blank 1 wide, so the
-// target "週間予定" is 16: a caption grows by blanks, after then before,
-// until one more would pass 16, and never by more than 8.
-TEST_P(PadCaptionTest, WidensToTheWeekPageCaption)
-{
-    const auto width = [](const QString &t) {
-        int w = 0;
-        for (QChar c : t)
-            w += c == QLatin1Char(' ') ? 1 : 4;
-        return w;
-    };
-    EXPECT_EQ(PadCaption(QString::fromUtf8(GetParam().text), width),
-              QString::fromUtf8(GetParam().expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, PadCaptionTest,
-                         testing::Values(PadCase{"メ", "    メ    "},    // 4 + 8 = 12: capped at 8
-                                         PadCase{"メモ", "    メモ    "}, // 8 + 8 = 16
-                                         PadCase{"予定1", "  予定1  "},  // 12 + 4 = 16
-                                         PadCase{"週間予定", "週間予定"},
-                                         PadCase{"長すぎる題名", "長すぎる題名"}));
-
-TEST(PadCaption, RealFontPadsAShortCaptionAlternately)
-{
-    const QString padded = PadCaption(QStringLiteral("メモ"), QFontMetrics(DefaultUiFont()));
-    EXPECT_TRUE(padded.startsWith(QLatin1Char(' ')));
-    EXPECT_TRUE(padded.endsWith(QLatin1Char(' ')));
-    EXPECT_EQ(padded.trimmed(), QStringLiteral("メモ"));
-    const qsizetype after = padded.size() - padded.lastIndexOf(QStringLiteral("モ")) - 1;
-    const qsizetype before = padded.indexOf(QStringLiteral("メ"));
-    EXPECT_TRUE(after == before || after == before + 1);
-}
-
 TEST(IniPath, ExtensionReplacedOrAppended)
 {
     EXPECT_EQ(TKalvoranForm::IniPathOf(QStringLiteral("/opt/k/Kalvoran")),

@@ -307,7 +307,7 @@ TEST_F(WindowCloseTest, FailedSaveAsksAndNoKeepsTheWindowOpen)
     EXPECT_EQ(recorder.messages[1].text, QStringLiteral("このまま終了してもよいですか?"));
     // Everything stays in memory; the settings were saved all the same.
     EXPECT_EQ(form->ToDoMemo1->toPlainText(), QStringLiteral("keep me"));
-    EXPECT_TRUE(form->ToDoMemo1->document()->isModified());
+    EXPECT_TRUE(form->Memo.Pages[0].modified);
     EXPECT_TRUE(QFileInfo::exists(IniPath()));
     EXPECT_TRUE(form->Timer1->isActive());
 

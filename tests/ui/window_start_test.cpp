@@ -18,6 +18,7 @@
 
 #include "UiTestUtil.h"
 #include "calendar/DateUtil.h"
+#include "calendar/Koyomi.h"
 #include "calendar/ProgramClock.h"
 #include "options/ActionList1.h"
 #include "settings/ShortCutText.h"
@@ -90,13 +91,14 @@ TEST_F(WindowStartTest, EveryNamedControlExists)
         EXPECT_EQ(form->RzPageControl2->tabText(i), optionPages[i]);
 
     // The seven week editors sit in the week panel, one row each.
-    ASSERT_GT(form->WeekRowHeight, 0);
+    ASSERT_GT(form->WekLayout.WeekRowHeight, 0);
     for (int i = 0; i < 7; ++i) {
         QPlainTextEdit *editor = form->WeekEditors[i];
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->parentWidget(), form->WekMemPanel);
-        EXPECT_EQ(editor->geometry(), QRect(0, i * form->WeekRowHeight, form->WekMemPanel->width(),
-                                           form->WeekRowHeight));
+        const int rowHeight = form->WekLayout.WeekRowHeight;
+        EXPECT_EQ(editor->geometry(),
+                  QRect(0, i * rowHeight, form->WekMemPanel->width(), rowHeight));
     }
     EXPECT_EQ(form->JumpPopupMenu->actions().size(), 21);
     EXPECT_EQ(form->JumpPopupMenu->actions().at(20)->data().toInt(), 20);
@@ -185,15 +187,21 @@ TEST_F(WindowStartTest, FirstStartWithoutFilesTakesTheDefaults)
     EXPECT_EQ(f.OptDatFileEdit->text(), f.DataFilePath);
 
     // Memo page 1 titled メモ, pages 2 and 3 hidden.
-    EXPECT_EQ(f.MemoFilePaths[0], Path(QStringLiteral("KV_MEMO.TXT")));
-    EXPECT_EQ(f.MemoFilePaths[1], Path(QStringLiteral("KV_MEMO2.TXT")));
-    EXPECT_EQ(f.MemoFilePaths[2], Path(QStringLiteral("KV_MEMO3.TXT")));
-    EXPECT_EQ(f.MemoTitles[0], QStringLiteral("メモ"));
-    EXPECT_TRUE(f.MemoTitles[1].isEmpty());
+    EXPECT_EQ(f.Memo.MemoFilePaths[0], Path(QStringLiteral("KV_MEMO.TXT")));
+    EXPECT_EQ(f.Memo.MemoFilePaths[1], Path(QStringLiteral("KV_MEMO2.TXT")));
+    EXPECT_EQ(f.Memo.MemoFilePaths[2], Path(QStringLiteral("KV_MEMO3.TXT")));
+    EXPECT_EQ(f.Memo.MemoTitles[0], QStringLiteral("メモ"));
+    EXPECT_TRUE(f.Memo.MemoTitles[1].isEmpty());
     EXPECT_TRUE(f.RzPageControl1->isTabVisible(TabOf(f, f.Memo1Sheet)));
     EXPECT_FALSE(f.RzPageControl1->isTabVisible(TabOf(f, f.Memo2Sheet)));
     EXPECT_FALSE(f.RzPageControl1->isTabVisible(TabOf(f, f.Memo3Sheet)));
-    EXPECT_EQ(f.RzPageControl1->tabText(TabOf(f, f.Memo1Sheet)).trimmed(), QStringLiteral("メモ"));
+    // Short captions widen to about the week page's, blanks after then before.
+    const QString memoCaption = f.RzPageControl1->tabText(TabOf(f, f.Memo1Sheet));
+    EXPECT_EQ(memoCaption.trimmed(), QStringLiteral("メモ"));
+    const qsizetype before = memoCaption.indexOf(QStringLiteral("メ"));
+    const qsizetype after = memoCaption.size() - memoCaption.indexOf(QStringLiteral("モ")) - 1;
+    EXPECT_GT(after, 0);
+    EXPECT_TRUE(after == before || after == before + 1) << before << " " << after;
     EXPECT_EQ(f.RzPageControl1->tabText(TabOf(f, f.FindSheet)).trimmed(), QStringLiteral("検索"));
     EXPECT_EQ(f.MemRzTabControl->tabText(3).trimmed(), QStringLiteral("暦情報"));
     EXPECT_EQ(f.TabStrEdits[0]->text(), QStringLiteral("予定1"));
@@ -319,13 +327,13 @@ TEST_F(WindowStartTest, SettingsOfAnEarlierRunAreRestored)
     EXPECT_TRUE(f.CntYear2Edit->text().isEmpty());
 
     // Tabs and memo pages: an empty title ("" reads as the default) keeps メモ.
-    EXPECT_EQ(f.KindTabTitles[0], QStringLiteral("仕事"));
+    EXPECT_EQ(f.Memo.KindTabTitles[0], QStringLiteral("仕事"));
     EXPECT_EQ(f.MemRzTabControl->tabText(0).trimmed(), QStringLiteral("仕事"));
-    EXPECT_EQ(f.MemoTitles[0], QStringLiteral("メモ"));
+    EXPECT_EQ(f.Memo.MemoTitles[0], QStringLiteral("メモ"));
     EXPECT_TRUE(f.RzPageControl1->isTabVisible(TabOf(f, f.Memo2Sheet)));
     EXPECT_EQ(f.RzPageControl1->tabText(TabOf(f, f.Memo2Sheet)).trimmed(), QStringLiteral("二"));
     EXPECT_EQ(f.ToDoMemo2->toPlainText(), QStringLiteral("一行目\n二行目"));
-    EXPECT_FALSE(f.ToDoMemo2->document()->isModified());
+    EXPECT_FALSE(f.Memo.Pages[1].modified);
     EXPECT_EQ(f.OptMemFileEdits[1]->text(), memo2);
 
     // The history stops at the first empty item.
@@ -348,6 +356,11 @@ struct MoonHourCase {
     const char *value;
     int expected;
 };
+
+void PrintTo(const MoonHourCase &c, std::ostream *os)
+{
+    *os << c.section << " CalMoonTime=" << c.value;
+}
 
 class MoonHourTest : public WindowTest, public testing::WithParamInterface<MoonHourCase> {};
 
@@ -410,6 +423,25 @@ TEST_F(WindowStartTest, DataFileElsewhereGivesItsFolderAsDataFolder)
     EXPECT_EQ(form->Data.DataList,
               (QStringList{QStringLiteral("0020240305=abc"), QStringLiteral("0120240306=def")}));
     EXPECT_FALSE(form->Data.DataModified);
+}
+
+TEST_F(WindowStartTest, OldCalendarLibraryFailureIsShownOnceAndStartGoesOn)
+{
+    // A library that loads but lacks its functions.
+    const QString broken = QDir(QCoreApplication::applicationDirPath())
+                               .filePath(QStringLiteral("libbroken_koyomi.so"));
+    if (!QFile::exists(broken))
+        GTEST_SKIP() << "no broken test library in the build";
+    QFile::remove(Path(QStringLiteral("libkoyomi.so")));
+    ASSERT_TRUE(QFile::copy(broken, Path(QStringLiteral("libkoyomi.so"))));
+    auto form = Start();
+    ASSERT_EQ(recorder.messages.size(), 1);
+    EXPECT_EQ(recorder.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(recorder.messages[0].caption, QStringLiteral("エラー"));
+    EXPECT_EQ(recorder.messages[0].text, form->KoyomiObj->ErrorText);
+    EXPECT_FALSE(form->KoyomiObj->Ready);
+    EXPECT_TRUE(form->MainShown);
+    EXPECT_TRUE(form->Timer1->isActive());
 }
 
 TEST_F(WindowStartTest, RefusedDataFileIsReportedOnce)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,23 +52,25 @@ const char *const kTabStyleNames[6] = {"BackSlant",    "CutCorner",   "DoubleSla
 
 FontRecord FontRecordOf(const QFont &font)
 {
-    FontRecord spec;
-    spec.name = font.family();
-    spec.size = font.pointSize() > 0 ? font.pointSize() : 9;
-    spec.bold = font.bold();
-    spec.italic = font.italic();
-    return spec;
+    FontRecord record;
+    record.name = font.family();
+    // A font set in pixels has no point size of its own.
+    record.size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    record.bold = font.bold();
+    record.italic = font.italic();
+    return record;
 }
 
-QFont FontOf(const FontRecord &spec, const QFont &base)
+// An empty name or a size below one point keeps that of base.
+QFont FontOf(const FontRecord &record, const QFont &base)
 {
     QFont font = base;
-    if (!spec.name.isEmpty())
-        font.setFamily(spec.name);
-    if (spec.size > 0)
-        font.setPointSize(spec.size);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    if (!record.name.isEmpty())
+        font.setFamily(record.name);
+    if (record.size > 0)
+        font.setPointSize(record.size);
+    font.setBold(record.bold);
+    font.setItalic(record.italic);
     font.setUnderline(false);
     font.setStrikeOut(false);
     return font;
@@ -116,6 +119,11 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
 
 TKalvoranForm::~TKalvoranForm()
 {
+    // The editors outlive the members their handlers use.
+    for (QPlainTextEdit *editor : WeekEditors)
+        editor->disconnect(this);
+    for (QPlainTextEdit *editor : MemoEditors)
+        editor->disconnect(this);
     FormDestroy();
 }
 
@@ -449,7 +457,7 @@ void TKalvoranForm::FormShow()
 
     OptDatFileEdit->setText(DataFilePath);
     OptInfFileEdit->setText(InfoFilePath);
-    for (int page = 0; page < 3; ++page) {
+    for (int page = 0; page < kMemoPageCount; ++page) {
         OptMemFileEdits[page]->setText(Memo.MemoFilePaths[page]);
         OptMemTitEdits[page]->setText(Memo.MemoTitles[page]);
     }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -100,6 +103,51 @@ Taps MakeTaps(int sourceLength, int destinationLength, int filter)
         AddRun(taps, sourceLength, raw);
     }
     return taps;
+}
+
+// The same few sizes come again and again (every moon of a grid); their
+// taps are kept.
+std::shared_ptr<const Taps> CachedTaps(int sourceLength, int destinationLength, int filter)
+{
+    struct Entry {
+        int sourceLength;
+        int destinationLength;
+        int filter;
+        std::shared_ptr<const Taps> taps;
+    };
+    thread_local std::vector<Entry> entries;
+    for (const Entry &entry : entries) {
+        if (entry.sourceLength == sourceLength && entry.destinationLength == destinationLength
+            && entry.filter == filter)
+            return entry.taps;
+    }
+    constexpr size_t kKeptSizes = 8;
+    constexpr int kKeptLength = 4096;
+    auto taps = std::make_shared<const Taps>(MakeTaps(sourceLength, destinationLength, filter));
+    if (entries.size() >= kKeptSizes)
+        entries.clear();
+    if (destinationLength <= kKeptLength)
+        entries.push_back({sourceLength, destinationLength, filter, taps});
+    return taps;
+}
+
+// The first index from 'from' on whose pixel differs from colour in its
+// colour channels; width when none does. Four pixels are compared at a time.
+int RunEnd(const QRgb *in, int from, int width, QRgb colour)
+{
+    constexpr uint64_t kColourBits = 0x00FFFFFF00FFFFFFull;
+    const uint64_t pattern = ((static_cast<uint64_t>(colour) << 32) | colour) & kColourBits;
+    int x = from;
+    while (x + 4 <= width) {
+        uint64_t pairs[2];
+        std::memcpy(pairs, in + x, sizeof pairs);
+        if ((((pairs[0] & kColourBits) ^ pattern) | ((pairs[1] & kColourBits) ^ pattern)) != 0)
+            break;
+        x += 4;
+    }
+    while (x < width && ((in[x] ^ colour) & 0xFFFFFFu) == 0)
+        ++x;
+    return x;
 }
 
 struct ScaleScratch {
@@ -213,12 +261,15 @@ void Resample(const QImage &input, QImage &output, int filter)
 {
     const int w = output.width();
     const int h = output.height();
-    const Taps across = MakeTaps(input.width(), w, filter);
-    const Taps down = MakeTaps(input.height(), h, filter);
+    const std::shared_ptr<const Taps> acrossTaps = CachedTaps(input.width(), w, filter);
+    const std::shared_ptr<const Taps> downTaps = CachedTaps(input.height(), h, filter);
+    const Taps &across = *acrossTaps;
+    const Taps &down = *downTaps;
 
     // Only the source rows some destination row reads are resampled across.
     // Flat stretches, most of a moon picture, skip the weighing: flat holds
-    // the colour (with the top byte set) where all taps read the same pixel.
+    // the colour (with the top byte set) where all taps read the same pixel,
+    // else 0 and rows holds the weighed channels.
     const int rowFrom = down.first.front();
     const int rowTo = down.first.back() + down.count.back();
     const size_t cells = static_cast<size_t>(rowTo - rowFrom) * static_cast<size_t>(w);
@@ -244,15 +295,10 @@ void Resample(const QImage &input, QImage &output, int filter)
             const QRgb *pixel = in + first;
             if (first < runStart || first >= runEnd) {
                 runStart = first;
-                runEnd = first + 1;
-                while (runEnd < sourceWidth && ((in[runEnd] ^ pixel[0]) & 0xFFFFFFu) == 0)
-                    ++runEnd;
+                runEnd = RunEnd(in, first + 1, sourceWidth, pixel[0]);
             }
             if (first + count <= runEnd) {
-                out[3 * x] = static_cast<float>(qRed(pixel[0]));
-                out[3 * x + 1] = static_cast<float>(qGreen(pixel[0]));
-                out[3 * x + 2] = static_cast<float>(qBlue(pixel[0]));
-                outFlat[x] = pixel[0] | 0xFF000000u;
+                outFlat[x] = pixel[0] | 0xFF000000u; // no weighed value written
                 continue;
             }
             const float *weight = across.weights.data() + across.offset[x];
@@ -286,10 +332,17 @@ void Resample(const QImage &input, QImage &output, int filter)
             }
             float r = 0, g = 0, b = 0;
             for (k = 0; k < count; ++k) {
-                const float *cell = rows + (top + k * static_cast<size_t>(w) + x) * 3;
-                r += weight[k] * cell[0];
-                g += weight[k] * cell[1];
-                b += weight[k] * cell[2];
+                const size_t index = top + k * static_cast<size_t>(w) + x;
+                if (const QRgb same = flat[index]) {
+                    r += weight[k] * qRed(same);
+                    g += weight[k] * qGreen(same);
+                    b += weight[k] * qBlue(same);
+                } else {
+                    const float *cell = rows + index * 3;
+                    r += weight[k] * cell[0];
+                    g += weight[k] * cell[1];
+                    b += weight[k] * cell[2];
+                }
             }
             line[3 * x] = ToByte(r);
             line[3 * x + 1] = ToByte(g);
@@ -353,8 +406,8 @@ MoonShape MoonShapeOf(int doubledSize, double phase)
 QRegion MoonDiscRegion(int doubledSize)
 {
     // Every moon of a grid has the same size; the region is shared, not copied.
-    static int lastSize = -1;
-    static QRegion lastDisc;
+    thread_local int lastSize = -1;
+    thread_local QRegion lastDisc;
     if (doubledSize != lastSize) {
         lastDisc = QRegion(QRect(0, 0, doubledSize, doubledSize), QRegion::Ellipse);
         lastSize = doubledSize;
@@ -386,7 +439,7 @@ QImage MoonWorkingImage(const MoonShape &shape, QRgb lit, QRgb dark, QRgb back)
 
 QImage RenderMoonImage(int size, double phase, QRgb lit, QRgb dark, QRgb back)
 {
-    if (size <= 0 || size > kMaxMoonSize || std::isnan(phase))
+    if (size <= 0 || size > kMaxMoonSize || !std::isfinite(phase))
         return {};
     // Reused for the same reason as the resampler's working memory.
     thread_local QImage working;
@@ -401,7 +454,7 @@ QImage RenderMoonImage(int size, double phase, QRgb lit, QRgb dark, QRgb back)
 void DrawMoonImage(QPainter &canvas, int x, int y, int size, double phase, const QColor &lit,
                    const QColor &dark, const QColor &back)
 {
-    if (size <= 0 || size > kMaxMoonSize || std::isnan(phase))
+    if (size <= 0 || size > kMaxMoonSize || !std::isfinite(phase))
         return;
     const CacheKey key{size, MoonShapeOf(2 * size, phase), lit.rgb(), dark.rgb(), back.rgb()};
     MoonCache &cache = Cache();

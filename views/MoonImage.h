@@ -49,14 +49,15 @@ QRegion MoonLitRegion(const MoonShape &shape);
 // of the disc. Null when S is not positive or the picture cannot be made.
 QImage MoonWorkingImage(const MoonShape &shape, QRgb lit, QRgb dark, QRgb back);
 // The picture size × size: the working picture at twice the size reduced
-// with the cubic filter. Null when size is not positive, the phase is not a
-// number or the reduction fails.
+// with the cubic filter. Null when size is not 1..2048, the phase is not a
+// finite number or the reduction fails.
 QImage RenderMoonImage(int size, double phase, QRgb lit, QRgb dark, QRgb back);
 
 // Draws the moon of the phase with its top-left corner at (x, y), size × size
 // pixels; the corners show back. Draws nothing when the picture cannot be
-// made. Pictures are kept in a small cache, since a month grid repaints the
-// same 42 moons again and again.
+// made (see RenderMoonImage). Pictures are kept in a small cache, since a
+// month grid repaints the same 42 moons again and again; call from the GUI
+// thread only.
 void DrawMoonImage(QPainter &canvas, int x, int y, int size, double phase, const QColor &lit,
                    const QColor &dark, const QColor &back);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <QStringList>
@@ -32,6 +33,11 @@ struct MoveCase {
 };
 
 class MoveTargetTest : public ::testing::TestWithParam<MoveCase> {};
+
+void PrintTo(const MoveCase &c, std::ostream *os)
+{
+    *os << c.selected.year << "-" << c.selected.month << "-" << c.selected.day << " tag " << c.tag;
+}
 
 TEST_P(MoveTargetTest, Target)
 {
@@ -164,6 +170,11 @@ struct TypedCase {
 };
 
 class TypedDateTest : public ::testing::TestWithParam<TypedCase> {};
+
+void PrintTo(const TypedCase &c, std::ostream *os)
+{
+    *os << "\"" << c.text << "\"";
+}
 
 TEST_P(TypedDateTest, Parse)
 {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "views/MoonImage.h"
 
@@ -49,6 +50,11 @@ struct ShapeCase {
 };
 
 class MoonShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+void PrintTo(const ShapeCase &c, std::ostream *os)
+{
+    *os << "phase " << c.phase;
+}
 
 TEST_P(MoonShapeTest, MiddleRowAndCorners)
 {
@@ -139,6 +145,7 @@ TEST(RenderMoonImage, RejectsSizesAndPhasesWithNoPicture)
     EXPECT_TRUE(RenderMoonImage(-5, 0.3, kLit, kDark, kBack).isNull());
     EXPECT_TRUE(RenderMoonImage(std::numeric_limits<int>::max(), 0.3, kLit, kDark, kBack).isNull());
     EXPECT_TRUE(RenderMoonImage(26, std::nan(""), kLit, kDark, kBack).isNull());
+    EXPECT_TRUE(RenderMoonImage(26, std::numeric_limits<double>::infinity(), kLit, kDark, kBack).isNull());
 }
 
 // ---- Drawing ------------------------------------------------------------------
@@ -257,6 +264,11 @@ struct FilterCase {
 };
 
 class ScaleFilterTest : public ::testing::TestWithParam<FilterCase> {};
+
+void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 TEST_P(ScaleFilterTest, OneRow)
 {

@@ -82,6 +82,8 @@ std::optional<DateSerial> EncodeDate(int year, int month, int day)
 
 CalDate DecodeDate(DateSerial serial)
 {
+    if (!std::isfinite(serial) || std::fabs(serial) > 3.0e6)
+        return {};
     // Day number since 0001-01-01 counted from 0.
     int64_t n = static_cast<int64_t>(std::trunc(serial)) + kDaysTo18991230 - 1;
     if (n < 0)
@@ -117,6 +119,8 @@ DateSerial EncodeTime(int hour, int minute, int second, int millisecond)
 
 TimeOfDay DecodeTime(DateSerial serial)
 {
+    if (!std::isfinite(serial))
+        return {};
     const double fraction = std::fabs(serial - std::trunc(serial));
     int64_t ms = std::llround(fraction * kMillisecondsPerDay);
     if (ms >= 86400000)

@@ -1,20 +1,23 @@
 #pragma once
 // The old-calendar line of a day, from libkoyomi.so loaded at run time.
 #include <QString>
+#include <QStringDecoder>
 
 class QLibrary;
 
 class KoyomiUnit {
 public:
-    // Loads the library from libraryPath (by default libkoyomi.so beside the
-    // executable). Never fails outward: see Ready and ErrorText.
+    // Loads the library from libraryPath; by default libkoyomi.so beside the
+    // executable, else from the platform's library search path. Never fails
+    // outward: see Ready and ErrorText.
     explicit KoyomiUnit(const QString &libraryPath = QString());
     ~KoyomiUnit();
     KoyomiUnit(const KoyomiUnit &) = delete;
     KoyomiUnit &operator=(const KoyomiUnit &) = delete;
 
     // Lunisolar date, sexagenary day, rokuyo and seasonal day; empty when the
-    // library is not ready or the year is outside 1975..2050.
+    // library is not ready, the year is outside 1975..2050 or the date does
+    // not exist.
     QString OldCalendarText(int year, int month, int day);
 
     bool Ready = false;
@@ -23,7 +26,10 @@ public:
     double Longitude = 139.75;
 
 private:
+    QString FromLibrary(const char *text);
+
     QLibrary *Library = nullptr;
+    QStringDecoder Decoder; // the library's texts are CP932
     void *SetdataDll = nullptr;
     void *RokuyoDll = nullptr;
     void *EtoDll = nullptr;

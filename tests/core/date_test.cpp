@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "calendar/DateUtil.h"
 #include "calendar/ProgramClock.h"
 
@@ -73,6 +75,10 @@ TEST(DateUtil, EncodeAndDecode)
     EXPECT_EQ(DecodeDate(-1.25), (CalDate{1899, 12, 29}));
     EXPECT_EQ(DecodeTime(-1.25).hour, 6);
     EXPECT_EQ(IncDay(45366.75, -366), 45000.75);
+
+    // A failed computation must not turn into a date.
+    EXPECT_EQ(DecodeDate(std::nan("")), CalDate{});
+    EXPECT_EQ(DecodeTime(std::nan("")).hour, 0);
 }
 
 TEST(DateUtil, FormatDateTimePatterns)

@@ -1,0 +1,166 @@
+#include "calendar/Koyomi.h"
+
+#include <cstdint>
+
+#include <QFileInfo>
+#include <QLibrary>
+#include <QStringDecoder>
+
+#include "calendar/DateUtil.h"
+
+namespace {
+
+using SetdataFunction = void (*)(double, double, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t *);
+using RokuyoFunction = const char *(*)(int32_t *, int32_t *, int32_t *);
+using EtoFunction = const char *(*)(int32_t, int32_t *, int32_t *);
+using SekkiFunction = const char *(*)(int32_t *, int32_t *, int32_t *);
+using KisetuFunction = int32_t (*)(int32_t, int32_t *);
+
+constexpr int kFirstYear = 1975;
+constexpr int kLastYear = 2050;
+
+QString ExecutableFolder()
+{
+    // Works without a QCoreApplication, as in the tests.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+bool SameDay(const std::optional<DateSerial> &a, const std::optional<DateSerial> &b, int offset)
+{
+    return a && b && *a == *b + offset;
+}
+
+} // namespace
+
+KoyomiUnit::KoyomiUnit(const QString &libraryPath)
+    : Decoder("CP932")
+{
+    if (!Decoder.isValid())
+        Decoder = QStringDecoder("Shift_JIS");
+    Library = new QLibrary;
+    bool loaded = false;
+    if (!libraryPath.isEmpty()) {
+        Library->setFileName(libraryPath);
+        loaded = Library->load();
+    } else {
+        Library->setFileName(ExecutableFolder() + QStringLiteral("/libkoyomi.so"));
+        loaded = Library->load();
+        if (!loaded) {
+            Library->setFileName(QStringLiteral("koyomi")); // the platform's search path
+            loaded = Library->load();
+        }
+    }
+    if (!loaded) {
+        delete Library;
+        Library = nullptr;
+        ErrorText = QStringLiteral("DLLが読み込めません");
+        return;
+    }
+    SetdataDll = reinterpret_cast<void *>(Library->resolve("SetdataDll"));
+    RokuyoDll = reinterpret_cast<void *>(Library->resolve("RokuyoDll"));
+    EtoDll = reinterpret_cast<void *>(Library->resolve("EtoDll"));
+    SekkiDll = reinterpret_cast<void *>(Library->resolve("SekkiDll"));
+    KisetuDll = reinterpret_cast<void *>(Library->resolve("KisetuDll"));
+    if (!SetdataDll || !RokuyoDll || !EtoDll || !SekkiDll || !KisetuDll) {
+        ErrorText = QStringLiteral("koyomi.dllの初期化に失敗しました");
+        return;
+    }
+    Latitude = 35.68;
+    Longitude = 139.75;
+    Ready = true;
+}
+
+KoyomiUnit::~KoyomiUnit()
+{
+    if (Library) {
+        Library->unload();
+        delete Library;
+    }
+}
+
+QString KoyomiUnit::FromLibrary(const char *text)
+{
+    return text ? QString(Decoder.decode(QByteArrayView(text))) : QString();
+}
+
+QString KoyomiUnit::OldCalendarText(int year, int month, int day)
+{
+    // A date that does not exist has no old-calendar line either.
+    if (!Ready || year < kFirstYear || year > kLastYear || !IsValidDate(year, month, day))
+        return QString();
+    const auto setdata = reinterpret_cast<SetdataFunction>(SetdataDll);
+    const auto rokuyo = reinterpret_cast<RokuyoFunction>(RokuyoDll);
+    const auto eto = reinterpret_cast<EtoFunction>(EtoDll);
+    const auto sekki = reinterpret_cast<SekkiFunction>(SekkiDll);
+    const auto kisetu = reinterpret_cast<KisetuFunction>(KisetuDll);
+
+    int32_t scratch = 0;
+    int32_t other = 0;
+    setdata(Latitude, Longitude, 0, 0, year, month, day, &scratch);
+
+    int32_t lunarMonth = 0;
+    int32_t lunarDay = 0;
+    const QString rokuyoName = FromLibrary(rokuyo(&lunarMonth, &lunarDay, &scratch));
+    QString text = lunarMonth < 0 ? QStringLiteral("閏%1月").arg(-lunarMonth)
+                                  : QStringLiteral("%1月").arg(lunarMonth, 2);
+    text += QStringLiteral("%1日").arg(lunarDay, 2);
+
+    QString cycle = FromLibrary(eto(3, &scratch, &other));
+    // Look-alike characters some libraries deliver in the stem position.
+    if (cycle.startsWith(QStringLiteral("戌")))
+        cycle.replace(0, 1, QStringLiteral("戊"));
+    if (cycle.startsWith(QStringLiteral("葵")))
+        cycle.replace(0, 1, QStringLiteral("癸"));
+    text += QLatin1Char(' ') + cycle + QLatin1Char(' ') + rokuyoName;
+
+    int32_t termState = 0;
+    QString season = FromLibrary(sekki(&scratch, &termState, &other));
+    if (season == QStringLiteral("－－")) {
+        season.clear();
+    } else if (season == QStringLiteral("土用")) {
+        switch (month) {
+        case 1: season = QStringLiteral("冬土用"); break;
+        case 4: season = QStringLiteral("春土用"); break;
+        case 7: season = QStringLiteral("夏土用"); break;
+        case 10: season = QStringLiteral("秋土用"); break;
+        default: break;
+        }
+    }
+
+    const std::optional<DateSerial> date = EncodeDate(year, month, day);
+    const std::optional<DateSerial> risshun = EncodeDate(year, 2, kisetu(1, &termState));
+    if (SameDay(date, risshun, -1))
+        season = QStringLiteral("節分");
+    else if (SameDay(date, risshun, 87))
+        season = QStringLiteral("八十八夜");
+    else if (SameDay(date, risshun, 209))
+        season = QStringLiteral("二百十日");
+
+    // 彼岸 from three days before to three days after the equinox; 社日 on
+    // the 戊 day of the ten-day cycle holding the equinox.
+    auto equinoxWeek = [&](int which, const QString &begins, const QString &ends, const QString &shanichi) {
+        const int equinoxDay = kisetu(which, &termState);
+        const std::optional<DateSerial> equinox = EncodeDate(year, month, equinoxDay);
+        if (SameDay(date, equinox, -3))
+            season = begins;
+        else if (SameDay(date, equinox, 3))
+            season = ends;
+        if (!equinox)
+            return;
+        int32_t stem = -1;
+        setdata(Latitude, Longitude, 0, 0, year, month, equinoxDay, &scratch);
+        eto(3, &stem, &other);
+        if (stem < 0 || stem > 9)
+            return;
+        if (SameDay(date, EncodeDate(year, month, equinoxDay + 4 - stem), 0))
+            season = season.isEmpty() ? shanichi : season + QLatin1Char(' ') + shanichi;
+    };
+    if (month == 3)
+        equinoxWeek(2, QStringLiteral("春彼岸入"), QStringLiteral("春彼岸明"), QStringLiteral("春社日"));
+    else if (month == 9)
+        equinoxWeek(3, QStringLiteral("秋彼岸入"), QStringLiteral("秋彼岸明"), QStringLiteral("秋社日"));
+
+    if (!season.isEmpty())
+        text += QLatin1Char(' ') + season;
+    return text;
+}

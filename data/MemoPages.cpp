@@ -1,0 +1,194 @@
+#include "data/MemoPages.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "data/TextFile.h"
+
+namespace {
+
+const QString kGeneralSection = QStringLiteral("General");
+
+QString PageSuffix(int page)
+{
+    return page == 0 ? QString() : QString::number(page + 1);
+}
+
+} // namespace
+
+QString MemoFileKey(int page)
+{
+    return QStringLiteral("MemoFile") + PageSuffix(page);
+}
+
+QString MemoTitleKey(int page)
+{
+    return QStringLiteral("MemoTitle") + PageSuffix(page);
+}
+
+QString KindTabKey(int kind)
+{
+    return QStringLiteral("TabStr") + QString::number(kind + 1);
+}
+
+QString DefaultMemoFilePath(const QString &exeDir, int page)
+{
+    return QDir(exeDir).filePath(QStringLiteral("KV_MEMO") + PageSuffix(page)
+                                 + QStringLiteral(".TXT"));
+}
+
+QString DefaultMemoTitle(int page)
+{
+    return page == 0 ? QStringLiteral("メモ") : QString();
+}
+
+QString DefaultKindTabTitle(int kind)
+{
+    static const QString titles[kEntryKindCount] = {
+        QStringLiteral("予定1"), QStringLiteral("予定2"), QStringLiteral("記念日"),
+        QStringLiteral("暦情報")};
+    return kind >= 0 && kind < kEntryKindCount ? titles[kind] : QString();
+}
+
+void ReadMemoSettings(MemoPages &memo, const UsrIniFile &ini, const QString &exeDir)
+{
+    for (int kind = 0; kind < kEntryKindCount; ++kind)
+        memo.KindTabTitles[kind] =
+            ini.ReadString(kGeneralSection, KindTabKey(kind), DefaultKindTabTitle(kind));
+    for (int page = 0; page < kMemoPageCount; ++page) {
+        memo.MemoFilePaths[page] = ini.ReadString(kGeneralSection, MemoFileKey(page),
+                                                  DefaultMemoFilePath(exeDir, page));
+        memo.MemoTitles[page] =
+            ini.ReadString(kGeneralSection, MemoTitleKey(page), DefaultMemoTitle(page));
+        memo.Pages[page] = MemoPage();
+    }
+}
+
+void WriteMemoSettings(const MemoPages &memo, UsrIniFile &ini)
+{
+    for (int kind = 0; kind < kEntryKindCount; ++kind)
+        ini.WriteString(kGeneralSection, KindTabKey(kind), memo.KindTabTitles[kind]);
+    for (int page = 0; page < kMemoPageCount; ++page)
+        ini.WriteString(kGeneralSection, MemoFileKey(page), memo.MemoFilePaths[page]);
+    for (int page = 0; page < kMemoPageCount; ++page)
+        ini.WriteString(kGeneralSection, MemoTitleKey(page), memo.MemoTitles[page]);
+}
+
+QStringList MemoTextLines(const QString &text)
+{
+    QStringList lines;
+    if (text.isEmpty())
+        return lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch != QLatin1Char('\r') && ch != QLatin1Char('\n'))
+            continue;
+        lines.append(text.sliced(start, i - start));
+        if (ch == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines.append(text.sliced(start));
+    return lines;
+}
+
+QString MemoLinesText(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool LoadMemoFile(MemoPages &memo, int page, MessageSink &sink)
+{
+    const QString &path = memo.MemoFilePaths.at(page);
+    MemoPage &target = memo.Pages.at(page);
+    QString text;
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        const TextReadResult read = ReadTextFile(path);
+        if (!read.ok) {
+            sink.ErrorMessage(QStringLiteral(" [%1] の読み込みに失敗しました").arg(path));
+            return false;
+        }
+        text = MemoLinesText(read.lines);
+    }
+    target.text = std::move(text);
+    target.loaded = true;
+    target.modified = false;
+    return true;
+}
+
+void LoadShownMemoPages(MemoPages &memo, MessageSink &sink)
+{
+    for (int page = 0; page < kMemoPageCount; ++page)
+        if (MemoPageShown(memo, page))
+            LoadMemoFile(memo, page, sink);
+}
+
+bool SetMemoTitle(MemoPages &memo, int page, const QString &title, MessageSink &sink)
+{
+    memo.MemoTitles.at(page) = title;
+    if (title.isEmpty() || memo.Pages.at(page).loaded)
+        return false;
+    return LoadMemoFile(memo, page, sink);
+}
+
+void EditMemoText(MemoPages &memo, int page, const QString &text)
+{
+    MemoPage &target = memo.Pages.at(page);
+    target.text = text;
+    target.modified = true;
+}
+
+MemoFileChoice ChooseMemoFile(MemoPages &memo, int page, const QString &chosenPath,
+                              const TextSaveOptions &options, MessageSink &sink)
+{
+    MemoFileChoice choice;
+    MemoPage &target = memo.Pages.at(page);
+    if (target.loaded) {
+        const bool saved =
+            SaveTextFile(MemoTextLines(target.text), memo.MemoFilePaths.at(page), options, sink);
+        if (!saved && target.modified)
+            return choice;
+    }
+    target = MemoPage();
+    memo.MemoFilePaths.at(page) = chosenPath;
+    choice.switched = true;
+    if (QFileInfo::exists(chosenPath))
+        choice.loadedExisting = LoadMemoFile(memo, page, sink);
+    else
+        target.loaded = true; // a new file: created when the text is first saved
+    return choice;
+}
+
+bool SaveMemoPagesAtShutdown(MemoPages &memo, const TextSaveOptions &options, MessageSink &sink)
+{
+    for (int page = 0; page < kMemoPageCount; ++page) {
+        MemoPage &target = memo.Pages[page];
+        if (!target.modified)
+            continue;
+        const QString &path = memo.MemoFilePaths[page];
+        if (!target.loaded && QFileInfo::exists(path)) {
+            sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(path));
+            return false;
+        }
+        if (!SaveTextFile(MemoTextLines(target.text), path, options, sink))
+            return false;
+        target.modified = false;
+    }
+    return true;
+}
+
+QString PadCaption(const QString &caption, const TextWidthFunction &textWidth)
+{
+    const int width = textWidth(QStringLiteral("週間予定"));
+    QString padded = caption;
+    for (int i = 0; i < 8; ++i) {
+        if (textWidth(padded + QLatin1Char(' ')) > width)
+            break;
+        if (i % 2 == 0)
+            padded.append(QLatin1Char(' '));
+        else
+            padded.prepend(QLatin1Char(' '));
+    }
+    return padded;
+}

@@ -1,0 +1,314 @@
+#include "data/ScheduleData.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "data/EntryKey.h"
+#include "data/TextFile.h"
+
+namespace {
+
+const QString kInvalidDataText =
+    QStringLiteral("不正なデータ内容です\nファイルを選択し直してください");
+
+constexpr quint64 kNoKey = ~quint64(0);
+
+// The ten-digit key of a well-formed data line as a number, or kNoKey.
+quint64 WellFormedKey(QStringView line)
+{
+    if (line.size() <= kEntryKeyLength || line.at(kEntryKeyLength) != QLatin1Char('='))
+        return kNoKey;
+    quint64 key = 0;
+    for (qsizetype i = 0; i < kEntryKeyLength; ++i) {
+        const char16_t ch = line.at(i).unicode();
+        if (ch < u'0' || ch > u'9')
+            return kNoKey;
+        key = key * 10 + (ch - u'0');
+    }
+    return key;
+}
+
+// Sorting alone can put a stray line such as "" or "0" first, and the next
+// load would refuse the program's own file; lines that fail the first-line
+// test therefore follow the data lines.
+void SortForSaving(QStringList &lines)
+{
+    SortDataList(lines);
+    std::stable_partition(lines.begin(), lines.end(),
+                          [](const QString &line) { return LooksLikeDataLine(line); });
+}
+
+bool IsRefusedFile(const ScheduleData &data, const QString &path)
+{
+    return !data.RefusedFilePath.isEmpty() && IsSameFile(path, data.RefusedFilePath);
+}
+
+int StoredKindYear(int kind, uint16_t year)
+{
+    return kind == kAnniversaryKind ? 0 : year;
+}
+
+} // namespace
+
+bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink)
+{
+    QStringList lines;
+    if (!dataFilePath.isEmpty() && QFileInfo::exists(dataFilePath)) {
+        TextReadResult read = ReadTextFile(dataFilePath);
+        if (!read.ok) {
+            // An existing file we cannot read is not an empty one: refuse it,
+            // so that no later save replaces it.
+            sink.ErrorMessage(QStringLiteral(" [%1] の読み込みに失敗しました").arg(dataFilePath));
+            data.RefusedFilePath = dataFilePath;
+            return false;
+        }
+        if (!read.lines.isEmpty() && !LooksLikeDataLine(read.lines.constFirst())) {
+            sink.WarningMessage(kInvalidDataText);
+            data.RefusedFilePath = dataFilePath;
+            return false;
+        }
+        lines = std::move(read.lines);
+    }
+    data.DataList = std::move(lines);
+    data.DataModified = false;
+    data.RefusedFilePath.clear();
+    return true;
+}
+
+bool SaveTextFile(const QStringList &lines, const QString &targetPath,
+                  const TextSaveOptions &options, MessageSink &sink)
+{
+    if (targetPath.isEmpty())
+        return false;
+    const QFileInfo target(targetPath);
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        sink.ErrorMessage(
+            QStringLiteral("ディレクトリ [%1] が存在しません\n設定を確認してください").arg(folder));
+        return false;
+    }
+    const TextEncoding encoding = options.SaveUtf8 ? TextEncoding::Utf8Bom : TextEncoding::Cp932;
+    if (!WriteTextFile(targetPath, lines, encoding)) {
+        sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(targetPath));
+        return false;
+    }
+    if (options.BackupDirPath.isEmpty())
+        return true;
+    if (!QFileInfo(options.BackupDirPath).isDir()) {
+        sink.ErrorMessage(QStringLiteral("バックアップ先が存在しません\n設定を確認してください"));
+        return false;
+    }
+    const QString backupPath = QDir(options.BackupDirPath).filePath(target.fileName());
+    if (!WriteTextFile(backupPath, lines, encoding)) {
+        sink.ErrorMessage(QStringLiteral(" [%1] のバックアップに失敗しました").arg(target.fileName()));
+        return false;
+    }
+    return true;
+}
+
+QString FindNoteText(const QStringList &lines, int kind, uint16_t year, uint16_t month,
+                     uint16_t day)
+{
+    if (kind < 0 || kind >= kCalendarInfoKind || lines.isEmpty())
+        return QString();
+    const QString key = EntryKey(kind, StoredKindYear(kind, year), month, day);
+    for (const QString &line : lines)
+        if (LineHasKey(line, key))
+            return line.sliced(kEntryKeyLength + 1);
+    return QString();
+}
+
+void SetDayText(QStringList &dataList, int kind, uint16_t year, uint16_t month, uint16_t day,
+                const QString &text)
+{
+    if (day == 0 || kind < 0 || kind >= kCalendarInfoKind)
+        return;
+    const QString key = EntryKey(kind, StoredKindYear(kind, year), month, day);
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < dataList.size(); ++i)
+        if (LineHasKey(dataList.at(i), key)) {
+            found = i;
+            break;
+        }
+    if (text.isEmpty()) {
+        if (found >= 0)
+            dataList.removeAt(found);
+        return;
+    }
+    // A raw line break would split the line in the file and lose its tail.
+    const QString line = key + QLatin1Char('=') + ToStoredText(text);
+    if (found >= 0)
+        dataList[found] = line;
+    else
+        dataList.append(line);
+}
+
+void StoreWeekEdits(QStringList &dataList, std::span<calinf_rec, kWeekCellCount> weekCells,
+                    int kind)
+{
+    for (calinf_rec &cell : weekCells) {
+        if (cell.edited && kind >= 0 && kind < kEntryKindCount)
+            SetDayText(dataList, kind, kind == kAnniversaryKind ? 0 : cell.year, cell.month,
+                       cell.day, cell.text[kind]);
+        cell.edited = false;
+    }
+}
+
+void SortDataList(QStringList &lines, const QLocale &locale)
+{
+    const qsizetype count = lines.size();
+    if (count < 2)
+        return;
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    struct Item {
+        quint64 key;
+        qsizetype index;
+    };
+
+    // Collation orders lines whose keys are ten ASCII digits by their keys,
+    // so it is needed only among lines that share a key, and to place the
+    // malformed lines. Short groups compare directly (the shared key is a
+    // cheap common prefix for the collator); long ones make sort keys once.
+    auto sortByCollation = [&](std::vector<Item>::iterator first,
+                               std::vector<Item>::iterator last) {
+        const auto size = last - first;
+        if (size < 2)
+            return;
+        if (size <= 16) {
+            std::stable_sort(first, last, [&](const Item &a, const Item &b) {
+                return collator.compare(lines.at(a.index), lines.at(b.index)) < 0;
+            });
+            return;
+        }
+        std::vector<std::pair<QCollatorSortKey, Item>> keyed;
+        keyed.reserve(size);
+        for (auto it = first; it != last; ++it)
+            keyed.emplace_back(collator.sortKey(lines.at(it->index)), *it);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+            return a.first.compare(b.first) < 0;
+        });
+        for (auto &entry : keyed)
+            *first++ = entry.second;
+    };
+
+    std::vector<Item> wellFormed, malformed;
+    wellFormed.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint64 key = WellFormedKey(lines.at(i));
+        (key == kNoKey ? malformed : wellFormed).push_back({key, i});
+    }
+    std::stable_sort(wellFormed.begin(), wellFormed.end(),
+                     [](const Item &a, const Item &b) { return a.key < b.key; });
+    for (auto run = wellFormed.begin(); run != wellFormed.end();) {
+        auto end = run + 1;
+        while (end != wellFormed.end() && end->key == run->key)
+            ++end;
+        sortByCollation(run, end);
+        run = end;
+    }
+    sortByCollation(malformed.begin(), malformed.end());
+
+    // Merge the malformed lines in, each after the well-formed lines that
+    // collate before or equal to it; galloping keeps this cheap whether
+    // there are few malformed lines or many.
+    QStringList sorted;
+    sorted.reserve(count);
+    const size_t wellCount = wellFormed.size();
+    size_t next = 0;
+    for (const Item &item : malformed) {
+        const QString &line = lines.at(item.index);
+        auto after = [&](size_t w) {
+            return collator.compare(lines.at(wellFormed[w].index), line) > 0;
+        };
+        size_t end = next;
+        if (next < wellCount && !after(next)) {
+            size_t low = next, step = 1, high = next + 1;
+            while (high < wellCount && !after(high)) {
+                low = high;
+                step *= 2;
+                high = low + step;
+            }
+            // Now !after(low), and after(high) unless high is past the end.
+            size_t first = low + 1;
+            high = std::min(high, wellCount);
+            while (first < high) {
+                const size_t middle = first + (high - first) / 2;
+                if (after(middle))
+                    high = middle;
+                else
+                    first = middle + 1;
+            }
+            end = first;
+        }
+        for (; next < end; ++next)
+            sorted.append(std::move(lines[wellFormed[next].index]));
+        sorted.append(std::move(lines[item.index]));
+    }
+    for (; next < wellCount; ++next)
+        sorted.append(std::move(lines[wellFormed[next].index]));
+    lines = std::move(sorted);
+}
+
+void DropNonDataLines(QStringList &lines)
+{
+    lines.removeIf([](const QString &line) {
+        return line.isEmpty() || line.at(0) != QLatin1Char('0');
+    });
+}
+
+bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
+                        const TextSaveOptions &options, MessageSink &sink)
+{
+    if (!data.DataModified)
+        return true;
+    DropNonDataLines(data.DataList);
+    SortForSaving(data.DataList);
+    if (IsRefusedFile(data, dataFilePath)) {
+        sink.WarningMessage(kInvalidDataText);
+        return false;
+    }
+    return SaveTextFile(data.DataList, dataFilePath, options, sink);
+}
+
+bool ConfirmQuitWithoutSaving(MessageSink &sink)
+{
+    return sink.ConfirmMessage(QStringLiteral("このまま終了してもよいですか?"));
+}
+
+bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
+                          const TextSaveOptions &options, MessageSink &sink)
+{
+    if (dataFilePath.isEmpty())
+        return false;
+    SortForSaving(data.DataList);
+    if (IsRefusedFile(data, dataFilePath)) {
+        if (data.DataModified)
+            sink.WarningMessage(kInvalidDataText);
+        return false;
+    }
+    return SaveTextFile(data.DataList, dataFilePath, options, sink);
+}
+
+bool IsSameFile(const QString &path1, const QString &path2)
+{
+    if (path1.isEmpty() || path2.isEmpty())
+        return false;
+    const std::filesystem::path file1(QFile::encodeName(path1).toStdString());
+    const std::filesystem::path file2(QFile::encodeName(path2).toStdString());
+    std::error_code error;
+    if (std::filesystem::exists(file1, error) && std::filesystem::exists(file2, error)) {
+        const bool same = std::filesystem::equivalent(file1, file2, error);
+        if (!error)
+            return same;
+    }
+    return QDir::cleanPath(QFileInfo(path1).absoluteFilePath())
+        == QDir::cleanPath(QFileInfo(path2).absoluteFilePath());
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The schedule notes in memory (DataList), the data file they come from and
+// go to, and SaveTextFile, the saver of every text file the user edits.
+#include <cstdint>
+#include <span>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include "data/MessageSink.h"
+#include "model/DayRecord.h"
+
+struct ScheduleData {
+    // Data lines "key=text". Lines keep their order; new lines are appended;
+    // sorted only by the shutdown save, the switch save and a merge.
+    QStringList DataList;
+    // Set by editing, merging and archiving; cleared by a successful load.
+    bool DataModified = false;
+    // The data file LoadDataFile refused last; empty when the last load
+    // succeeded. The data saves below never overwrite this file.
+    QString RefusedFilePath;
+};
+
+struct TextSaveOptions {
+    bool SaveUtf8 = false; // SaveUtf8CheckBox: UTF-8 with BOM; otherwise CP932
+    QString BackupDirPath; // empty: no backup copy
+};
+
+// Replaces DataList by the file's lines and clears DataModified. A missing or
+// empty file gives an empty list. A file whose first line fails
+// LooksLikeDataLine is refused with a warning, as is a file that exists but
+// cannot be read (with an error); DataList and DataModified then stay as
+// they were and false is returned.
+bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink);
+
+// Writes the lines to targetPath (atomically: a failed write leaves the old
+// file as it was), then the same content to BackupDirPath + the target's file
+// name. Every failure is reported through sink with the target or backup
+// named; an empty targetPath returns false silently. True only when the
+// target and, where a backup folder is set, the backup were written.
+bool SaveTextFile(const QStringList &lines, const QString &targetPath,
+                  const TextSaveOptions &options, MessageSink &sink);
+
+// Text after "=" of the first line in lines with the key of (kind, year,
+// month, day); empty when there is none. Kind 2 always uses year 0. Kinds
+// other than 0..2 give the empty text.
+QString FindNoteText(const QStringList &lines, int kind, uint16_t year, uint16_t month,
+                     uint16_t day);
+
+// Replaces the text of the first line with the key of (kind, year, month,
+// day), appends a line when there is none, or removes the line when text is
+// empty. Ignored when day is 0 or the kind is not 0..2; kind 2 always uses
+// year 0. Raw line breaks left in text are stored as backslash + "n". Does
+// not touch DataModified.
+void SetDayText(QStringList &dataList, int kind, uint16_t year, uint16_t month, uint16_t day,
+                const QString &text);
+
+// Writes the week cells whose edited flag is set back into dataList under
+// kind (the tab index of MemRzTabControl; kind 3 stores nothing) and clears
+// every cell's edited flag.
+void StoreWeekEdits(QStringList &dataList, std::span<calinf_rec, kWeekCellCount> weekCells,
+                    int kind);
+
+// Ascending by whole lines in the locale's collation, ignoring letter case.
+// Lines with well-formed keys (ten ASCII digits then "=") order by key;
+// only lines sharing a key, or malformed lines, need the collation.
+void SortDataList(QStringList &lines, const QLocale &locale = QLocale());
+
+// Removes every line that is empty or does not begin with "0".
+void DropNonDataLines(QStringList &lines);
+
+// Step 2 of the close query, after StoreWeekEdits: when DataModified is set,
+// drop non-data lines, sort and SaveTextFile to dataFilePath. Lines that
+// would fail the first-line test of LoadDataFile are put after the others,
+// so that the file saved is never refused when it is loaded again. True when
+// nothing had to be written or the save succeeded; false after a message
+// (the caller then asks whether to quit anyway). Never overwrites a file
+// that LoadDataFile refused.
+bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
+                        const TextSaveOptions &options, MessageSink &sink);
+
+// The question after a failed save at shutdown (data or memo pages): true
+// when the user lets the window close without saving the rest.
+bool ConfirmQuitWithoutSaving(MessageSink &sink);
+
+// The save made before switching to another data file, after
+// StoreWeekEdits: sort (as the shutdown save does) and SaveTextFile whether
+// or not anything changed.
+// Nothing is written (and false returned) for an empty path or a file that
+// LoadDataFile refused (with a warning when DataModified is set).
+bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
+                          const TextSaveOptions &options, MessageSink &sink);
+
+// Whether two paths name the same file, as the file system compares them
+// (also through links); paths of files that do not exist compare as cleaned
+// absolute paths.
+bool IsSameFile(const QString &path1, const QString &path2);

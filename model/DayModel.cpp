@@ -1,0 +1,297 @@
+#include "model/DayModel.h"
+
+#include <cstring>
+
+#include "calendar/Holiday.h"
+#include "calendar/Moonage.h"
+#include "data/EntryKey.h"
+#include "data/ScheduleData.h"
+
+namespace {
+
+// Days to step back from a date of weekday wday to the first day of its week.
+int DaysSinceWeekStart(int wday, int weekStart)
+{
+    return ((wday - weekStart - 1) % 7 + 7) % 7;
+}
+
+} // namespace
+
+void DayModel::Init(const CalDate &today)
+{
+    for (calinf_rec &cell : MonthCells)
+        cell = calinf_rec();
+    for (calinf_rec &cell : WeekCells)
+        cell = calinf_rec();
+    SetToday(today);
+    SelYear = PrevYear = today.year;
+    SelMonth = PrevMonth = today.month;
+    SelDay = PrevDay = today.day;
+    WeekRow = PrevWeekRow = RowOfDay(today.year, today.month, today.day);
+}
+
+void DayModel::SetToday(const CalDate &today)
+{
+    TodayYear = today.year;
+    TodayMonth = today.month;
+    TodayDay = today.day;
+    TodayWday = static_cast<uint16_t>(WeekdayOf(today.year, today.month, today.day));
+}
+
+int DayModel::FirstCellOfMonth(int year, int month) const
+{
+    const int first = WeekdayOf(year, month, 1);
+    for (int j = 0; j < 7; ++j)
+        if ((j + WeekStart) % 7 + 1 == first)
+            return j;
+    return 0;
+}
+
+int DayModel::RowOfDay(int year, int month, int day) const
+{
+    return (FirstCellOfMonth(year, month) + day - 1) / 7;
+}
+
+int DayModel::SelectedWeekIndex() const
+{
+    for (int i = 0; i < kWeekCellCount; ++i)
+        if (WeekCells[i].wday == SelWday)
+            return i;
+    return 0;
+}
+
+DayChanges DayModel::SelectDate(DateSerial serial)
+{
+    if (DataList)
+        StoreWeekEdits(*DataList, WeekCells, CurrentKind);
+    PrevYear = SelYear;
+    PrevMonth = SelMonth;
+    PrevDay = SelDay;
+    const CalDate date = DecodeDate(serial);
+    SelYear = date.year;
+    SelMonth = date.month;
+    SelDay = date.day;
+    PrevWeekRow = WeekRow;
+    WeekRow = RowOfDay(SelYear, SelMonth, SelDay);
+    return DayChanged();
+}
+
+void DayModel::FillDay(calinf_rec &cell, const CalDate &date)
+{
+    cell.year = date.year;
+    cell.month = date.month;
+    cell.day = date.day;
+    cell.wday = WeekdayOf(date.year, date.month, date.day);
+
+    QString name;
+    cell.holiday = Sources.holidays
+        && Sources.holidays->IsHoliday(date.year, static_cast<int16_t>(date.month),
+                                       static_cast<int16_t>(date.day), &name);
+    const qsizetype length = std::min<qsizetype>(name.size(), 30);
+    std::memcpy(cell.holiday_name, name.utf16(), length * sizeof(char16_t));
+    cell.holiday_name[length] = 0;
+
+    MoonInfo moon;
+    moon.time = *EncodeDate(date.year, date.month, date.day) + EncodeTime(MoonHour, 0, 0, 0);
+    ComputeMoonInfo(moon);
+    cell.moon_age = moon.age;
+    cell.moon_phase = moon.phase;
+    cell.moon_lit = moon.illumination;
+
+    FillNotes(cell);
+    cell.text[3] = GetDayText(3, date.year, date.month, date.day, QStringList(), Sources);
+}
+
+DayChanges DayModel::DayChanged()
+{
+    DayChanges changes;
+    const bool rebuildMonth = ForceRebuild || SelYear != PrevYear || SelMonth != PrevMonth;
+    const bool refreshRow = !rebuildMonth && WeekRow != PrevWeekRow;
+
+    const DateSerial prevDate = EncodeDate(PrevYear, PrevMonth, PrevDay).value_or(0);
+    const DateSerial prevFirst
+        = prevDate - DaysSinceWeekStart(WeekdayOf(PrevYear, PrevMonth, PrevDay), WeekStart);
+    SelWday = static_cast<uint16_t>(WeekdayOf(SelYear, SelMonth, SelDay));
+    const DateSerial selFirst
+        = EncodeDate(SelYear, SelMonth, SelDay).value_or(0) - DaysSinceWeekStart(SelWday, WeekStart);
+    const bool rebuildWeek = ForceRebuild || prevFirst != selFirst;
+
+    // Moving within one week rebuilds nothing, so it need not look at the notes.
+    if (rebuildMonth || refreshRow || rebuildWeek)
+        CollectNotes();
+
+    if (rebuildMonth) {
+        const int first = FirstCellOfMonth(SelYear, SelMonth);
+        const int days = MonthDays(SelYear, SelMonth);
+        for (int j = 0; j < kMonthCellCount; ++j) {
+            calinf_rec &cell = MonthCells[j];
+            const int day = j - first + 1;
+            if (day < 1 || day > days) {
+                cell.year = cell.month = cell.day = 0;
+                continue;
+            }
+            FillDay(cell, CalDate{SelYear, SelMonth, static_cast<uint16_t>(day)});
+        }
+        changes.monthRebuilt = true;
+    } else if (refreshRow) {
+        // Typing reached DataList and the week cells but not this row.
+        for (int j = PrevWeekRow * 7; j < PrevWeekRow * 7 + 7 && j < kMonthCellCount; ++j) {
+            calinf_rec &cell = MonthCells[j];
+            if (cell.day != 0)
+                FillNotes(cell);
+        }
+        changes.monthRowRefreshed = true;
+    }
+
+    if (rebuildWeek) {
+        for (int i = 0; i < kWeekCellCount; ++i) {
+            calinf_rec &cell = WeekCells[i];
+            FillDay(cell, DecodeDate(selFirst + i));
+            cell.text[3] = MoonLine(cell) + cell.text[3];
+            cell.edited = false;
+        }
+        changes.weekRebuilt = true;
+    }
+
+    ForceRebuild = false;
+    return changes;
+}
+
+namespace {
+
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// "0" + kind (0..2) + YYYYMM as one number; -1 for a line that holds no such
+// prefix.
+int64_t PrefixCode(const QString &line)
+{
+    if (line.size() <= kEntryKeyLength)
+        return -1;
+    const QChar *p = line.constData();
+    if (p[0] != QLatin1Char('0') || p[1] < QLatin1Char('0') || p[1] > QLatin1Char('2'))
+        return -1;
+    int64_t code = 0;
+    for (int i = 1; i < 8; ++i) {
+        if (!IsDigit(p[i]))
+            return -1;
+        code = code * 10 + (p[i].unicode() - '0');
+    }
+    return code;
+}
+
+int64_t PrefixCode(int kind, int year, int month)
+{
+    return (int64_t(kind) * 10000 + year) * 100 + month;
+}
+
+} // namespace
+
+bool DayModel::NoteIndexMatches() const
+{
+    if (NoteIndexLines != DataList->constData() || NoteIndexSize != DataList->size())
+        return false;
+    // Lines are only ever replaced by lines of the same key, appended or
+    // removed; a reordering (a sort, a merge) moves some other line into a
+    // recorded place, which shows here.
+    for (int monthSlot = 0; monthSlot < 3; ++monthSlot)
+        for (int kind = 0; kind < 3; ++kind) {
+            const int64_t code = PrefixCode(kind, kind == 2 ? 0 : NoteMonths[monthSlot].year,
+                                            NoteMonths[monthSlot].month);
+            const auto found = NoteIndex.find(code);
+            if (found == NoteIndex.end())
+                continue;
+            for (const int index : found->second)
+                if (PrefixCode(DataList->at(index)) != code)
+                    return false;
+        }
+    return true;
+}
+
+void DayModel::BuildNoteIndex()
+{
+    NoteIndex.clear();
+    const qsizetype count = DataList->size();
+    for (qsizetype index = 0; index < count; ++index) {
+        const int64_t code = PrefixCode(DataList->at(index));
+        if (code >= 0)
+            NoteIndex[code].push_back(static_cast<int>(index));
+    }
+    NoteIndexLines = DataList->constData();
+    NoteIndexSize = count;
+}
+
+void DayModel::NotesChanged()
+{
+    NoteIndex.clear();
+    NoteIndexLines = nullptr;
+    NoteIndexSize = -1;
+}
+
+void DayModel::CollectNotes()
+{
+    NoteLines.fill(-1);
+    if (!DataList)
+        return;
+    NoteMonths[0] = CalDate{uint16_t(SelMonth == 1 ? SelYear - 1 : SelYear),
+                            uint16_t(SelMonth == 1 ? 12 : SelMonth - 1), 1};
+    NoteMonths[1] = CalDate{SelYear, SelMonth, 1};
+    NoteMonths[2] = CalDate{uint16_t(SelMonth == 12 ? SelYear + 1 : SelYear),
+                            uint16_t(SelMonth == 12 ? 1 : SelMonth + 1), 1};
+    // Walking every note for each month shown is what made turning a month
+    // slow with decades of notes; the index is walked once per change.
+    if (!NoteIndexMatches())
+        BuildNoteIndex();
+    for (int monthSlot = 0; monthSlot < 3; ++monthSlot)
+        for (int kind = 0; kind < 3; ++kind) {
+            const auto found = NoteIndex.find(PrefixCode(
+                kind, kind == 2 ? 0 : NoteMonths[monthSlot].year, NoteMonths[monthSlot].month));
+            if (found == NoteIndex.end())
+                continue;
+            for (const int index : found->second) { // ascending: the first line of a key wins
+                const QChar *p = DataList->at(index).constData();
+                if (!IsDigit(p[8]) || !IsDigit(p[9]) || p[kEntryKeyLength] != QLatin1Char('='))
+                    continue;
+                const int day = (p[8].unicode() - '0') * 10 + (p[9].unicode() - '0');
+                if (day < 1 || day > 31)
+                    continue;
+                int &slot = NoteLines[(kind * 3 + monthSlot) * 32 + day];
+                if (slot < 0)
+                    slot = index;
+            }
+        }
+}
+
+QString DayModel::NoteText(int kind, const calinf_rec &cell) const
+{
+    for (int monthSlot = 0; monthSlot < 3; ++monthSlot) {
+        const CalDate &month = NoteMonths[monthSlot];
+        if (month.month != cell.month || (kind != 2 && month.year != cell.year))
+            continue;
+        const int index = NoteLines[(kind * 3 + monthSlot) * 32 + cell.day];
+        return index < 0 ? QString() : LineText(DataList->at(index)).toString();
+    }
+    return QString();
+}
+
+void DayModel::FillNotes(calinf_rec &cell)
+{
+    for (int kind = 0; kind < 3; ++kind)
+        cell.text[kind] = NoteText(kind, cell);
+}
+
+QString DayModel::EditorText(int i) const
+{
+    QString text = WeekCells[i].text[CurrentKind];
+    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+QString DayModel::MoonLine(const calinf_rec &cell)
+{
+    return QString::asprintf("月齢 %5.2f (%6.2f%%", cell.moon_age, cell.moon_lit * 100.0)
+        + WaxingMark(cell.moon_phase) + QStringLiteral(")\r\n");
+}

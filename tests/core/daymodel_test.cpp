@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QRegularExpression>
+
+#include "calendar/Holiday.h"
+#include "calendar/Moonage.h"
+#include "model/DayModel.h"
+
+namespace {
+
+DateSerial Serial(int y, int m, int d)
+{
+    return *EncodeDate(y, m, d);
+}
+
+class DayModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model.DataList = &dataList;
+        model.Sources.holidays = &holidays;
+        model.Sources.showKoyomi = false;
+    }
+
+    void Start(int y, int m, int d)
+    {
+        model.Init(CalDate{uint16_t(y), uint16_t(m), uint16_t(d)});
+        model.ForceRebuild = true;
+        model.SelectDate(Serial(y, m, d));
+    }
+
+    QStringList dataList;
+    HolidayTable holidays;
+    DayModel model;
+};
+
+TEST_F(DayModelTest, FirstOfMonthFollowsWeekStart)
+{
+    struct Row { int weekStart, year, month, firstCell, lastCell; };
+    // 2024-09-01 is a Sunday; 2025-03-01 is a Saturday (31 days).
+    const Row rows[] = {
+        {0, 2024, 9, 0, 29},
+        {1, 2024, 9, 6, 35},
+        {0, 2025, 3, 6, 36},
+        {6, 2025, 3, 0, 30},
+    };
+    for (const Row &r : rows) {
+        model.WeekStart = r.weekStart;
+        Start(r.year, r.month, 1);
+        for (int j = 0; j < kMonthCellCount; ++j) {
+            const bool inMonth = j >= r.firstCell && j <= r.lastCell;
+            EXPECT_EQ(model.MonthCells[j].day, inMonth ? j - r.firstCell + 1 : 0)
+                << "W=" << r.weekStart << " " << r.year << "-" << r.month << " cell " << j;
+        }
+        for (int c = 0; c < 7; ++c) {
+            const calinf_rec &cell = model.MonthCells[7 + c];
+            EXPECT_EQ(cell.wday, model.WeekdayOfColumn(c));
+        }
+    }
+}
+
+TEST_F(DayModelTest, WeekAcrossTheYearShowsNextMonthNotes)
+{
+    dataList = {
+        QStringLiteral("0020241231=old year"),
+        QStringLiteral("0020250102=first work"),
+        QStringLiteral("0120250103=second list"),
+        QStringLiteral("0200000101=new year card"),
+        QStringLiteral("0020250202=too far"),
+    };
+    Start(2024, 12, 31);
+    const calinf_rec &first = model.WeekCells[0];
+    EXPECT_EQ((CalDate{first.year, first.month, first.day}), (CalDate{2024, 12, 29}));
+    const calinf_rec &last = model.WeekCells[6];
+    EXPECT_EQ((CalDate{last.year, last.month, last.day}), (CalDate{2025, 1, 4}));
+    EXPECT_EQ(model.WeekCells[2].text[0], QStringLiteral("old year"));
+    EXPECT_EQ(model.WeekCells[3].text[2], QStringLiteral("new year card"));
+    EXPECT_EQ(model.WeekCells[4].text[0], QStringLiteral("first work"));
+    EXPECT_EQ(model.WeekCells[5].text[1], QStringLiteral("second list"));
+    EXPECT_EQ(model.SelectedWeekIndex(), 2);
+    EXPECT_EQ(model.WeekRow, 4);
+}
+
+TEST_F(DayModelTest, RebuildsOnlyWhatChanged)
+{
+    Start(2024, 3, 4); // a Monday
+    DayChanges c = model.SelectDate(Serial(2024, 3, 6));
+    EXPECT_FALSE(c.monthRebuilt);
+    EXPECT_FALSE(c.monthRowRefreshed);
+    EXPECT_FALSE(c.weekRebuilt);
+
+    c = model.SelectDate(Serial(2024, 3, 12));
+    EXPECT_FALSE(c.monthRebuilt);
+    EXPECT_TRUE(c.monthRowRefreshed);
+    EXPECT_TRUE(c.weekRebuilt);
+
+    c = model.SelectDate(Serial(2024, 4, 12));
+    EXPECT_TRUE(c.monthRebuilt);
+    EXPECT_TRUE(c.weekRebuilt);
+    EXPECT_EQ(model.MonthCells[model.FirstCellOfMonth(2024, 4)].month, 4);
+}
+
+TEST_F(DayModelTest, TypedNoteReachesTheMonthGridWhenTheWeekChanges)
+{
+    Start(2024, 3, 5);
+    calinf_rec &tuesday = model.WeekCells[2];
+    ASSERT_EQ(tuesday.day, 5);
+    tuesday.text[0] = QStringLiteral("a\\nb");
+    tuesday.edited = true;
+
+    model.SelectDate(Serial(2024, 3, 20));
+    EXPECT_EQ(dataList, QStringList{QStringLiteral("0020240305=a\\nb")});
+    const int cell = model.FirstCellOfMonth(2024, 3) + 4;
+    EXPECT_EQ(model.MonthCells[cell].text[0], QStringLiteral("a\\nb"));
+
+    model.SelectDate(Serial(2024, 3, 5));
+    EXPECT_EQ(model.EditorText(2), QStringLiteral("a\nb"));
+}
+
+TEST_F(DayModelTest, NotesFollowTheListWhenItIsReorderedOrGrows)
+{
+    dataList = {
+        QStringLiteral("0020240405=april"),
+        QStringLiteral("0020240305=first"),
+        QStringLiteral("0020240305=duplicate"),
+        QStringLiteral("0020240306=march"),
+    };
+    Start(2024, 3, 5);
+    const int march5 = model.FirstCellOfMonth(2024, 3) + 4;
+    EXPECT_EQ(model.MonthCells[march5].text[0], QStringLiteral("first"));
+
+    // Reordered in place, same size, without telling the model.
+    std::reverse(dataList.begin(), dataList.end());
+    model.SelectDate(Serial(2024, 4, 5));
+    EXPECT_EQ(model.MonthCells[model.FirstCellOfMonth(2024, 4) + 4].text[0], QStringLiteral("april"));
+    model.SelectDate(Serial(2024, 3, 5));
+    EXPECT_EQ(model.MonthCells[march5].text[0], QStringLiteral("duplicate"));
+    EXPECT_EQ(model.MonthCells[march5 + 1].text[0], QStringLiteral("march"));
+
+    dataList.append(QStringLiteral("0020240320=added"));
+    model.SelectDate(Serial(2024, 4, 1));
+    model.SelectDate(Serial(2024, 3, 20));
+    EXPECT_EQ(model.MonthCells[model.FirstCellOfMonth(2024, 3) + 19].text[0], QStringLiteral("added"));
+
+    dataList = {QStringLiteral("0020240305=reloaded")};
+    model.NotesChanged();
+    model.ForceRebuild = true;
+    model.DayChanged();
+    EXPECT_EQ(model.MonthCells[march5].text[0], QStringLiteral("reloaded"));
+    EXPECT_EQ(model.MonthCells[march5 + 1].text[0], QString());
+}
+
+TEST_F(DayModelTest, CellsCarryHolidayAndMoonAtMoonHour)
+{
+    model.MoonHour = 3;
+    Start(2024, 1, 26);
+    const calinf_rec &newYear = model.MonthCells[model.FirstCellOfMonth(2024, 1)];
+    EXPECT_TRUE(newYear.holiday);
+    EXPECT_EQ(QString::fromUtf16(newYear.holiday_name), QStringLiteral("元日"));
+    EXPECT_EQ(newYear.text[3], QStringLiteral("元日"));
+
+    MoonInfo moon;
+    moon.time = Serial(2024, 1, 26) + EncodeTime(3, 0, 0, 0);
+    ComputeMoonInfo(moon);
+    const calinf_rec &fullMoonDay = model.MonthCells[model.FirstCellOfMonth(2024, 1) + 25];
+    EXPECT_EQ(fullMoonDay.moon_age, moon.age);
+    EXPECT_EQ(fullMoonDay.moon_phase, moon.phase);
+    EXPECT_EQ(fullMoonDay.moon_lit, moon.illumination);
+
+    // Changing the hour is applied by a forced rebuild.
+    model.MoonHour = 21;
+    model.ForceRebuild = true;
+    model.DayChanged();
+    EXPECT_NE(fullMoonDay.moon_age, moon.age);
+}
+
+TEST_F(DayModelTest, WeekKind3StartsWithTheMoonLine)
+{
+    Start(2024, 3, 15);
+    const QRegularExpression moonLine(
+        QStringLiteral("^月齢 [ \\d]\\d\\.\\d\\d \\([ \\d]{2}\\d\\.\\d\\d%[↑↓]\\)\r\n"));
+    for (const calinf_rec &cell : model.WeekCells)
+        EXPECT_TRUE(moonLine.match(cell.text[3]).hasMatch()) << cell.text[3].toStdString();
+    const calinf_rec &friday = model.WeekCells[5];
+    EXPECT_EQ(friday.day, 15);
+    EXPECT_EQ(friday.text[3], DayModel::MoonLine(friday));
+    EXPECT_TRUE(friday.text[3].contains(QStringLiteral("↑")));
+}
+
+} // namespace

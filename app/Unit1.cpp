@@ -1,7 +1,6 @@
 #include "app/Unit1.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -248,13 +247,8 @@ void TKalvoranForm::FormCreate()
 
     Holidays = std::make_unique<HolidayTable>();
 
-    const CalDate today = DecodeDate(CurrentDateTime());
-    const TimeOfDay now = DecodeTime(CurrentDateTime());
-    NowHour = now.hour;
-    NowMinute = now.minute;
-    NowSecond = now.second;
-    NowMsec = now.millisecond;
-    LastMoonMinute = 0;
+    Clock.Start(CurrentDateTime());
+    const CalDate today = Clock.Today();
 
     // Today in a grid that starts on Sunday; the first selection at the first
     // show applies the chosen week start.
@@ -273,10 +267,10 @@ void TKalvoranForm::FormCreate()
     const int32_t moonHour = ini.ReadInteger(Option, QStringLiteral("CalMoonTime"), 21);
     Model.MoonHour = static_cast<uint16_t>(moonHour >= 0 && moonHour <= 23 ? moonHour : 21);
 
-    NowMoon = MoonInfo();
-    NowMoon.time = CurrentDateTime();
-    ComputeMoonInfo(NowMoon);
-    SelMoon = NowMoon;
+    Clock.NowMoon = MoonInfo();
+    Clock.NowMoon.time = CurrentDateTime();
+    ComputeMoonInfo(Clock.NowMoon);
+    Clock.SelMoon = Clock.NowMoon;
 
     Holidays->BuildYear(Model.TodayYear);
 
@@ -378,10 +372,7 @@ void TKalvoranForm::ReadCountDate(const QString &key, CountDateRec &date, QLineE
     if (!serial)
         return;
     const CalDate d = DecodeDate(*serial);
-    date.year = d.year;
-    date.month = d.month;
-    date.day = d.day;
-    date.serial = std::trunc(*serial);
+    date = MakeCountDate(d.year, d.month, d.day);
     yearEdit->setText(QString::number(d.year));
     monthEdit->setText(QString::number(d.month));
     dayEdit->setText(QString::number(d.day));

@@ -18,6 +18,8 @@
 #include "data/MessageSink.h"
 #include "data/ScheduleData.h"
 #include "model/DayModel.h"
+#include "model/Navigation.h"
+#include "model/StatusBar.h"
 #include "model/WeekLayout.h"
 #include "settings/Appearance.h"
 
@@ -26,14 +28,6 @@ class QPlainTextEdit;
 class TModalScrForm;
 class TTodayMsgForm;
 class UsrIniFile;
-
-// A day counter's date; day 0 means not set (then year and month are 0 too).
-struct CountDateRec {
-    uint16_t year = 0;
-    uint16_t month = 0;
-    uint16_t day = 0;
-    DateSerial serial = 0; // whole days; valid only while day is not 0
-};
 
 class TKalvoranForm : public QMainWindow, public MessageSink, public TKalvoranFormUi {
     Q_OBJECT
@@ -107,10 +101,9 @@ public:
     // The selected, previous and today's dates, the week row, MoonHour,
     // ForceRebuild and the 42 + 7 day records.
     DayModel Model;
-    uint16_t NowHour = 0, NowMinute = 0, NowSecond = 0, NowMsec = 0;
-    uint16_t LastMoonMinute = 0;
-    MoonInfo NowMoon;
-    MoonInfo SelMoon;
+    // NowHour .. NowMsec, LastMoonMinute, NowMoon and SelMoon of the status
+    // bar's tick.
+    StatusBarClock Clock;
     CountDateRec CountDate1;
     CountDateRec CountDate2;
     int32_t CellWidth = 0, CellHeight = 0;

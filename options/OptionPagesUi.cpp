@@ -39,11 +39,14 @@ QCheckBox *Check(const char *name, const char16_t *caption, QWidget *parent)
     return Named(new QCheckBox(Text(caption), parent), name);
 }
 
+// maxLength limits what the user types; a longer text from the settings
+// file is shown and kept as it is.
 QLineEdit *Edit(const char *name, QWidget *parent, int maxLength = 0)
 {
     auto *edit = Named(new QLineEdit(parent), name);
     if (maxLength > 0) {
-        edit->setMaxLength(maxLength);
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("^.{0,%1}$").arg(maxLength)), edit));
         edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0'))
                                   * (maxLength + 2)
                               + 12);
@@ -254,7 +257,8 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         ModalScrCheckBox = Check("ModalScrCheckBox", u"半透明スクリーンでメイン画面を覆う", page);
         layout->addWidget(ModalScrCheckBox);
         auto *alphaRow = new QHBoxLayout;
-        ModalAlphaEdit = Edit("ModalAlphaEdit", page, 3);
+        ModalAlphaEdit = Edit("ModalAlphaEdit", page);
+        ModalAlphaEdit->setMaximumWidth(60);
         ModalAlphaEdit->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")),
                                             ModalAlphaEdit));

@@ -236,6 +236,9 @@ TEST_F(WindowStartTest, FirstStartWithoutFilesTakesTheDefaults)
     EXPECT_EQ(f.Mark1Edit->text(), QStringLiteral("●"));
     EXPECT_EQ(f.Mark2Edit->text(), QStringLiteral("●"));
     EXPECT_EQ(f.Mark3Edit->text(), QStringLiteral("★"));
+    f.Mark3Edit->clear();
+    QTest::keyClicks(f.Mark3Edit, QStringLiteral("xyz"));
+    EXPECT_EQ(f.Mark3Edit->text(), QStringLiteral("xy"));
     EXPECT_EQ(f.ModalAlphaEdit->text(), QStringLiteral("128"));
     EXPECT_EQ(f.CountDate1.day, 0);
     EXPECT_EQ(f.CountDate2.day, 0);
@@ -264,7 +267,7 @@ TEST_F(WindowStartTest, SettingsOfAnEarlierRunAreRestored)
                             "TabStr1=仕事\nMemoTitle=\"\"\nMemoTitle2=二\nMemoFile2=%1\n"
                             "[BaseFont]\nFontName=DejaVu Sans\nFontSize=14\nFontBold=1\n"
                             "[MemoFont]\nFontName=DejaVu Serif\nFontSize=12\nFontItalic=1\n"
-                            "[Option]\nCalMoonTime=5\nWeekStart=7\nMsgShow=1\nMarkStr3=◎\n"
+                            "[Option]\nCalMoonTime=5\nWeekStart=7\nMsgShow=1\nMarkStr3=◎\nMarkStr2=長い印\n"
                             "CountDate=2027/1/1\nCountDate2=いつか\nTabStyle1=2\n"
                             "[Test]\nDebugTime=2026/12/14 09:36\n"
                             "[ShortCut]\nNxtDayAction=ctrl+shift+n\nTodayAction=F5\n"
@@ -295,6 +298,8 @@ TEST_F(WindowStartTest, SettingsOfAnEarlierRunAreRestored)
     EXPECT_EQ(f.Model.MoonHour, 5);
     EXPECT_EQ(f.StrWkComboBox->currentText(), QStringLiteral("土"));
     EXPECT_EQ(f.Mark3Edit->text(), QStringLiteral("◎"));
+    // A mark longer than the edit takes by typing is kept as stored.
+    EXPECT_EQ(f.Mark2Edit->text(), QStringLiteral("長い印"));
     EXPECT_EQ(f.TabStyle1ComboBox->currentText(), QStringLiteral("DoubleSlant"));
     EXPECT_TRUE(f.MsgShowCheckBox->isChecked());
     EXPECT_EQ(f.Model.TodayYear, 2026);

@@ -309,6 +309,8 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         TabStyle1ComboBox->setProperty("Tag", 0);
         TabStyle2ComboBox = DropDownList("TabStyle2ComboBox", styles);
         TabStyle2ComboBox->setProperty("Tag", 1);
+        for (QComboBox *box : {TabStyle1ComboBox, TabStyle2ComboBox})
+            box->setMinimumContentsLength(12);
         styleLayout->addWidget(new QLabel(Text(u"ページタブ"), styles), 0, 0);
         styleLayout->addWidget(TabStyle1ComboBox, 0, 1);
         styleLayout->addWidget(new QLabel(Text(u"切り替えタブ"), styles), 1, 0);

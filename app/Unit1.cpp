@@ -35,6 +35,7 @@
 #include "settings/UsrIniFile.h"
 #include "settings/WindowSettings.h"
 #include "views/PaintBox.h"
+#include "views/SlotStyle.h"
 
 namespace {
 
@@ -58,21 +59,6 @@ FontRecord FontRecordOf(const QFont &font)
     record.bold = font.bold();
     record.italic = font.italic();
     return record;
-}
-
-// An empty name or a size below one point keeps that of base.
-QFont FontOf(const FontRecord &record, const QFont &base)
-{
-    QFont font = base;
-    if (!record.name.isEmpty())
-        font.setFamily(record.name);
-    if (record.size > 0)
-        font.setPointSize(record.size);
-    font.setBold(record.bold);
-    font.setItalic(record.italic);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    return font;
 }
 
 // The path with the extension of its file name replaced, or appended when
@@ -114,6 +100,7 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
             &TKalvoranForm::MemRzTabControlChange);
     WekMemPanel->installEventFilter(this);
     FormCreate();
+    ConnectWeekView();
 }
 
 TKalvoranForm::~TKalvoranForm()
@@ -520,30 +507,9 @@ bool TKalvoranForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == WekMemPanel && event->type() == QEvent::Resize)
         WekMemPanelResize();
+    if (WeekViewEvent(watched, event))
+        return true;
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TKalvoranForm::WekMemPanelResize()
-{
-    const auto widthIn = [this](int slot) {
-        return [this, slot](const QString &text, int fontHeight) {
-            if (fontHeight <= 0)
-                return 0;
-            QFont slotFont = FontOf(FontSlots[slot], font());
-            slotFont.setPixelSize(fontHeight);
-            return QFontMetrics(slotFont).horizontalAdvance(text);
-        };
-    };
-    WekLayout = ComputeWeekLayout(WekPanel->height(), widthIn(FontSlot::MarkFont),
-                                  widthIn(FontSlot::DateFont));
-    if (WeekZoomed)
-        return;
-    for (int i = 0; i < 7; ++i) {
-        if (!WeekEditors[i])
-            continue;
-        const PixelRect rect = WeekEditorRect(WekLayout, i, WekMemPanel->width());
-        WeekEditors[i]->setGeometry(rect.left, rect.top, rect.width(), rect.height());
-    }
 }
 
 void TKalvoranForm::SelectDate(DateSerial serial)
@@ -568,26 +534,6 @@ void TKalvoranForm::LoadWeekEditors()
         Model.WeekCells[i].edited = false;
     }
     LoadingEditors = false;
-}
-
-void TKalvoranForm::WekMemoChange(int row)
-{
-    QPlainTextEdit *editor = WeekEditors[row];
-    if (LoadingEditors || !editor->hasFocus() || editor->isReadOnly())
-        return;
-    calinf_rec &cell = Model.WeekCells[row];
-    cell.text[Model.CurrentKind] = ToStoredText(editor->toPlainText());
-    cell.edited = true;
-    Data.DataModified = true;
-    WekBtnPaintBox->update();
-    CalPaintBox->update();
-}
-
-void TKalvoranForm::MemRzTabControlChange(int kind)
-{
-    StoreWeekEdits(Data.DataList, Model.WeekCells, Model.CurrentKind);
-    Model.CurrentKind = std::clamp(kind, 0, kEntryKindCount - 1);
-    LoadWeekEditors();
 }
 
 void TKalvoranForm::WekSplitterMoved()

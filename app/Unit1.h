@@ -114,6 +114,43 @@ public:
     std::array<QPlainTextEdit *, 3> MemoEditors{}; // ToDoMemo1 .. ToDoMemo3
     bool WeekZoomed = false;
 
+    // Week view, memo pages and search
+    // Signals of the week view, the memo pages and the search page.
+    void ConnectWeekView();
+    // The seven day buttons, painted from WeekCells only.
+    void WekBtnPaintBoxPaint(class QPainter &canvas);
+    // Another day: selects it (the zoom follows); the selected day: the left
+    // button zooms its editor to the whole panel or back.
+    void WekBtnPaintBoxMouseDown(Qt::MouseButton button, int x, int y);
+    // Before the kind changes: the edits go under the old kind.
+    void MemRzTabControlChanging();
+    void ChgMemoActionExecute(int kind);
+    // Tag 0 week, 10..12 memo pages, 20 search; a hidden page stays hidden.
+    void ChgTabActionExecute(int tag);
+    void RzPageControl1Changing();
+    void RzPageControl1Change();
+    // With IME_AutoOn: entering a writable editor opens the input method,
+    // leaving a memo page closes it.
+    void WekMemoEnter(QPlainTextEdit *editor);
+    void WekMemoExit(QPlainTextEdit *editor);
+    // Focus and Enter keys of the editors, the search box and the result
+    // list; true when the event was consumed.
+    bool WeekViewEvent(QObject *watched, QEvent *event);
+    void OptMemTitEditChange(int page);
+    void TabStrEditChange(int kind);
+    void RefMemo1BtnClick(int page);
+    void StartFindActionExecute();
+    void FindListBoxDblClick();
+    void FindCopySelActionExecute();
+    void FindCopyAllActionExecute();
+    // Enabled states of StartFindAction, FindCopySelAction, FindCopyAllAction.
+    void FindActionUpdate();
+    // The memo file dialog: the chosen path, or empty when cancelled. Tests
+    // put their own in place of the platform dialog.
+    std::function<QString(const QString &title, const QString &folder, const QString &filter)>
+        MemoFileDialog;
+    int ZoomedRow = -1; // the editor filling WekMemPanel while WeekZoomed
+
 signals:
     // The window has closed for good; the message loop may end.
     void Closed();

@@ -113,6 +113,9 @@ void TKalvoranForm::ConnectWeekView()
     connect(FindStrComboBox, &QComboBox::editTextChanged, this, &TKalvoranForm::FindActionUpdate);
     connect(FindListBox, &QListWidget::itemSelectionChanged, this,
             &TKalvoranForm::FindActionUpdate);
+    // Every result is one line in one font; without this the list measures
+    // each of many thousand hits.
+    FindListBox->setUniformItemSizes(true);
     FindStrComboBox->lineEdit()->installEventFilter(this);
     FindListBox->installEventFilter(this);
     FindActionUpdate();

@@ -90,8 +90,11 @@ void TKalvoranForm::FindActionUpdate()
     const bool canFind = StartFindEnabled(FindStrComboBox->currentText());
     ActionList1->Find(QStringLiteral("StartFindAction"))->setEnabled(canFind);
     FindBtn->setEnabled(canFind);
-    ActionList1->Find(QStringLiteral("FindCopySelAction"))
-        ->setEnabled(FindCopySelEnabled(SelectedRow(*FindListBox), FindListBox->count()));
-    ActionList1->Find(QStringLiteral("FindCopyAllAction"))
-        ->setEnabled(FindCopyAllEnabled(FindListBox->count()));
+    const bool canCopySel = FindCopySelEnabled(SelectedRow(*FindListBox), FindListBox->count());
+    const bool canCopyAll = FindCopyAllEnabled(FindListBox->count());
+    ActionList1->Find(QStringLiteral("FindCopySelAction"))->setEnabled(canCopySel);
+    ActionList1->Find(QStringLiteral("FindCopyAllAction"))->setEnabled(canCopyAll);
+    // The menu items are actions of their own that only trigger these.
+    FindCopySelItem->setEnabled(canCopySel);
+    FindCopyAllItem->setEnabled(canCopyAll);
 }

@@ -184,6 +184,8 @@ TEST_F(FindUiTest, CopiesTheSelectedLineOrAllLines)
     TAction *copyAll = form->ActionList1->Find(QStringLiteral("FindCopyAllAction"));
     EXPECT_FALSE(copySel->isEnabled());
     EXPECT_FALSE(copyAll->isEnabled());
+    EXPECT_FALSE(form->FindCopySelItem->isEnabled());
+    EXPECT_FALSE(form->FindCopyAllItem->isEnabled());
 
     Search(*form, QStringLiteral("会議"));
     EXPECT_TRUE(copyAll->isEnabled());
@@ -193,8 +195,10 @@ TEST_F(FindUiTest, CopiesTheSelectedLineOrAllLines)
               QStringLiteral("00 2024/03/05 会議／資料を準備\r\n01 2024/03/06 会議室の予約\r\n"
                              "02 0000/02/29 うるう日の会議\r\n"));
 
+    EXPECT_TRUE(form->FindCopyAllItem->isEnabled());
     form->FindListBox->setCurrentRow(1);
     EXPECT_TRUE(copySel->isEnabled());
+    EXPECT_TRUE(form->FindCopySelItem->isEnabled());
     form->FindCopySelItem->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("01 2024/03/06 会議室の予約"));
 }

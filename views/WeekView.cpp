@@ -124,6 +124,12 @@ void TKalvoranForm::ConnectWeekView()
 bool TKalvoranForm::WeekViewEvent(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // The editors' left edge is known only once the splitter has laid them
+    // out, at first show as well as when the user drags it.
+    if (watched == WekMemPanel && (type == QEvent::Move || type == QEvent::Resize)) {
+        WekSplitterMoved();
+        return false;
+    }
     if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
         auto *editor = qobject_cast<QPlainTextEdit *>(watched);
         if (!editor)

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -329,6 +330,17 @@ TEST_F(WeekViewTest, HolidayNameAndMoonNeedRoomInTheButtonColumn)
         form->close();
         QFile::remove(IniPath());
     }
+}
+
+TEST_F(WeekViewTest, KindTabsStartUnderTheEditors)
+{
+    WriteIni(kMonday + QStringLiteral("[General]\nWekBtnWidth=230\n"));
+    auto form = Start();
+    EXPECT_EQ(form->WekNavPanel->width(), form->WekMemPanel->x());
+    const QList<int> sizes = form->WekSplitter->sizes();
+    form->WekSplitter->setSizes({sizes[0] - 50, sizes[1] + 50});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->WekNavPanel->width(), form->WekMemPanel->x());
 }
 
 } // namespace

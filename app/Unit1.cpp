@@ -496,6 +496,7 @@ void TKalvoranForm::FormShow()
     MemRzTabControlChange(MemRzTabControl->currentIndex());
     WekMemPanelResize();
 
+    ConnectMonthView();
     Model.ForceRebuild = true;
     SelectDate(CurrentDateTime());
 
@@ -557,6 +558,7 @@ void TKalvoranForm::SelectDate(DateSerial serial)
     QPlainTextEdit *selected = WeekEditors[Model.SelectedWeekIndex()];
     if (RzPageControl1->currentWidget() == WeekSheet && selected->isVisibleTo(this))
         selected->setFocus();
+    Timer1Timer();
 }
 
 void TKalvoranForm::LoadWeekEditors()

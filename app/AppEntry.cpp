@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
 #include "app/Unit1.h"
 #include "app/Userfunc.h"
 #include "notice/ModalScr.h"
@@ -65,6 +66,7 @@ int KalvoranMain(int argc, char **argv)
         form.TodayMsgForm = &todayMsgForm;
         form.ModalScrForm = &modalScrForm;
         guard.Listen([&form] { BringToFront(&form); });
+        CloseOnTerminationSignals(&form);
         QObject::connect(&form, &TKalvoranForm::Closed, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         form.show();

@@ -228,4 +228,16 @@ TEST_F(TwoProcessTest, SecondStartExitsWithMinusOne)
     EXPECT_EQ(third->state(), QProcess::Running);
 }
 
+TEST_F(TwoProcessTest, TerminationSignalClosesWithTheNormalSave)
+{
+    QProcess *process = Launch();
+    ASSERT_TRUE(WaitUntilAnswering());
+    process->terminate(); // SIGTERM, as at logout
+    ASSERT_TRUE(process->waitForFinished(20000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+    // The close path ran: a first run writes its settings file there.
+    EXPECT_TRUE(QFileInfo::exists(QDir(programDir.path()).filePath(QStringLiteral("Kalvoran.INI"))));
+}
+
 } // namespace

@@ -483,6 +483,7 @@ void TKalvoranForm::FormShow()
     MemRzTabControlChange(MemRzTabControl->currentIndex());
     WekMemPanelResize();
 
+    ConnectMonthView();
     Model.ForceRebuild = true;
     SelectDate(CurrentDateTime());
 
@@ -523,6 +524,7 @@ void TKalvoranForm::SelectDate(DateSerial serial)
     QPlainTextEdit *selected = WeekEditors[Model.SelectedWeekIndex()];
     if (RzPageControl1->currentWidget() == WeekSheet && selected->isVisibleTo(this))
         selected->setFocus();
+    Timer1Timer();
 }
 
 void TKalvoranForm::LoadWeekEditors()

@@ -22,8 +22,11 @@
 #include "model/StatusBar.h"
 #include "model/WeekLayout.h"
 #include "settings/Appearance.h"
+#include "views/MonthView.h"
 
 class KoyomiUnit;
+class QPainter;
+class TAction;
 class QPlainTextEdit;
 class TModalScrForm;
 class TTodayMsgForm;
@@ -113,6 +116,40 @@ public:
     std::array<QPlainTextEdit *, 7> WeekEditors{};
     std::array<QPlainTextEdit *, 3> MemoEditors{}; // ToDoMemo1 .. ToDoMemo3
     bool WeekZoomed = false;
+
+    // Month calendar, navigation and status bar
+    // The rest of the grid geometry, set with CellWidth and CellHeight by
+    // CalPanelResize.
+    int32_t CellHalf = 0, CellQuarter = 0;
+    MonthGridGeometry CalGeometry() const;
+    MonthHeaderInput MonthHeader() const;
+    MonthGridInput MonthGrid() const;
+    CalDate SelectedDate() const;
+    // Wires the calendar, the navigation commands and the status bar; run
+    // once at the first show, before the first date selection.
+    void ConnectMonthView();
+    void ConnectNavigation();
+    void CalPanelResize();
+    void HeaderPaintBoxPaint(QPainter &canvas);
+    void CalPaintBoxPaint(QPainter &canvas);
+    void CalPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y,
+                              bool doubleClick);
+    // The movement actions; the sender's Tag is the step.
+    void MoveBtnClick(TAction *sender);
+    void NxtFulActionExecute();
+    void NxtNewActionExecute();
+    void InpDateActionExecute();
+    void ChgDateExecute(TAction *sender);
+    void CalPopupMenuPopup();
+    void JumpPopupMenuPopup();
+    void JumpPopupItemClick(QAction *item);
+    void LayoutStatusBar();
+    // sender null: the call after a date change, which recomputes the moon
+    // readings and today at once.
+    void Timer1Timer(QObject *sender = nullptr);
+    // x in the pane's pixels.
+    void RzStatusPane3DblClick(int x);
+    bool MonthViewConnected = false;
 
     // Week view, memo pages and search
     // Signals of the week view, the memo pages and the search page.

@@ -1,0 +1,541 @@
+// The month calendar: its geometry, the grid and heading painted offscreen,
+// and the real window's clicks on the grid.
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QSplitter>
+#include <QToolButton>
+
+#include "UiTestUtil.h"
+#include "calendar/DateUtil.h"
+#include "calendar/Holiday.h"
+#include "model/DayModel.h"
+#include "views/MonthView.h"
+#include "views/PaintBox.h"
+
+namespace {
+
+// ---- Geometry ---------------------------------------------------------------
+
+struct GeometryCase {
+    int width, height;       // client size of the grid
+    int cellWidth, cellHeight, half, quarter;
+    int headerLarge, headerSmall, moonSize;
+    bool moonFits;
+};
+
+// Expected values worked out by hand from the sizing rules: a 35 pixel cell
+// gives a heading of 23 / 17, day numbers 17, marks 8 and a 26 pixel moon,
+// which needs more than 26 + (17 + 8) * 4 / 3 = 59 pixels of cell height.
+const GeometryCase kGeometryCases[] = {
+    {245, 240, 35, 40, 17, 8, 23, 17, 26, false},
+    {245, 360, 35, 60, 17, 8, 23, 17, 26, true},
+    {245, 354, 35, 59, 17, 8, 23, 17, 26, false},
+    {910, 900, 130, 150, 65, 32, 86, 65, 97, false},
+    {910, 1380, 130, 230, 65, 32, 86, 65, 97, true},
+    {6, 5, 0, 0, 0, 0, 0, 0, 0, false},
+};
+
+TEST(MonthGridGeometryTest, SizesFromClientSize)
+{
+    for (const GeometryCase &c : kGeometryCases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const MonthGridGeometry g = MonthGridGeometry::FromClient(c.width, c.height);
+        EXPECT_EQ(g.CellWidth, c.cellWidth);
+        EXPECT_EQ(g.CellHeight, c.cellHeight);
+        EXPECT_EQ(g.CellHalf, c.half);
+        EXPECT_EQ(g.CellQuarter, c.quarter);
+        EXPECT_EQ(g.HeaderLarge(), c.headerLarge);
+        EXPECT_EQ(g.HeaderSmall(), c.headerSmall);
+        EXPECT_EQ(g.MoonSize(), c.moonSize);
+        EXPECT_EQ(g.MoonFits(), c.moonFits);
+    }
+}
+
+TEST(MonthGridGeometryTest, HitTestingKeepsLeftAndTopEdgesInside)
+{
+    const MonthGridGeometry g = MonthGridGeometry::FromClient(245, 360); // 35 x 60
+    struct {
+        int x, y, cell;
+    } const cases[] = {
+        {0, 0, 0},      {34, 59, 0},   {35, 0, 1},     {0, 60, 7},   {244, 359, 41},
+        {245, 0, -1},   {0, 360, -1},  {-1, 0, -1},    {104, 130, 16},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(g.CellAt(c.x, c.y), c.cell) << c.x << "," << c.y;
+        if (c.cell >= 0)
+            EXPECT_TRUE(g.CellRect(c.cell).contains(c.x, c.y)) << c.x << "," << c.y;
+    }
+}
+
+TEST(MonthGridGeometryTest, FontHeightCountsTheWholeTextCell)
+{
+    const QFont base = DefaultUiFont();
+    for (int height : {8, 17, 23, 65, 86}) {
+        const QFont font = FontWithHeight(base, height);
+        EXPECT_LE(QFontMetrics(font).height(), height) << height;
+        EXPECT_GE(QFontMetrics(font).height(), height * 3 / 4) << height;
+    }
+}
+
+// ---- Painting -----------------------------------------------------------------
+
+// Colours that tell every slot apart.
+ColorSlotArray DistinctColors()
+{
+    ColorSlotArray colors = DefaultColors();
+    for (int i = 0; i < ColorSlotCount; ++i)
+        colors[i] = ArgbToTColor(0xFF000000u | ((i * 37u + 11u) << 16) | ((i * 91u + 7u) << 8)
+                                 | (i * 53u + 3u));
+    return colors;
+}
+
+QRgb Rgb(const ColorSlotArray &colors, int slot)
+{
+    return SlotColor(colors[slot]).rgb();
+}
+
+int CountColor(const QImage &image, const QRect &area, QRgb color)
+{
+    int count = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
+    return count;
+}
+
+class MonthPaintTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        model.DataList = &notes;
+        model.Sources.holidays = &holidays;
+    }
+
+    // Selects the date with today as given and paints a grid of 7 × 6 cells of
+    // the size.
+    QImage Paint(const CalDate &selected, const CalDate &today, int cellWidth, int cellHeight)
+    {
+        model.Init(today);
+        model.ForceRebuild = true;
+        model.SelectDate(*EncodeDate(selected.year, selected.month, selected.day));
+        geometry = MonthGridGeometry::FromClient(7 * cellWidth, 6 * cellHeight);
+        input.monthCells = &model.MonthCells;
+        input.weekCells = &model.WeekCells;
+        input.weekRow = model.WeekRow;
+        input.selYear = model.SelYear;
+        input.selMonth = model.SelMonth;
+        input.selDay = model.SelDay;
+        input.todayYear = model.TodayYear;
+        input.todayMonth = model.TodayMonth;
+        input.todayDay = model.TodayDay;
+        input.colors = colors;
+        input.dateFont = DefaultUiFont();
+        input.markFont = DefaultUiFont();
+        input.marks = {QStringLiteral("●"), QStringLiteral("●"), QStringLiteral("★")};
+        return Render();
+    }
+
+    QImage Render() const
+    {
+        QImage image(7 * geometry.CellWidth, 6 * geometry.CellHeight, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        PaintMonthGrid(painter, image.width(), image.height(), geometry, input);
+        return image;
+    }
+
+    int CellOf(int day) const
+    {
+        for (int n = 0; n < kMonthCellCount; ++n)
+            if (model.MonthCells[n].day == day)
+                return n;
+        return -1;
+    }
+
+    // Inside the cell, clear of the number, the marks, the moon and the edge.
+    QPoint BackgroundPoint(int n) const
+    {
+        const QRect r = geometry.CellRect(n);
+        return {r.left() + 3, r.bottom() - 3};
+    }
+
+    QRect NumberArea(int n) const
+    {
+        const QRect r = geometry.CellRect(n);
+        return {r.left(), r.top() + 4, r.width(), geometry.CellHalf};
+    }
+
+    QRect MarkArea(int n, int k) const
+    {
+        const QRect r = geometry.CellRect(n);
+        const int slot = QFontMetrics(FontWithHeight(input.markFont, geometry.CellQuarter))
+                             .horizontalAdvance(QStringLiteral("●"))
+                         + 1;
+        return {r.left() + k * slot + geometry.CellQuarter / 2, r.top() + geometry.MarkTop(), slot,
+                geometry.CellQuarter};
+    }
+
+    QRect MoonArea(int n) const
+    {
+        const QRect r = geometry.CellRect(n);
+        return {r.left() + geometry.MoonLeft(false), r.top() + geometry.MoonTop(),
+                geometry.MoonSize() + 1, geometry.MoonSize()};
+    }
+
+    QStringList notes;
+    HolidayTable holidays;
+    DayModel model;
+    ColorSlotArray colors = DistinctColors();
+    MonthGridGeometry geometry;
+    MonthGridInput input;
+};
+
+TEST_F(MonthPaintTest, CellBackgroundsTodayOverSelection)
+{
+    // January 2027, today the 22nd.
+    struct {
+        CalDate selected;
+        int day;
+        int slot;
+    } const cases[] = {
+        {{2027, 1, 22}, 22, ColorSlot::TodayBtn},  // today and selected: today's colour wins
+        {{2027, 1, 15}, 22, ColorSlot::TodayBtn},  // today, another day selected
+        {{2027, 1, 15}, 15, ColorSlot::SelectBtn},
+        {{2027, 1, 15}, 16, ColorSlot::NormalBtn},
+        {{2027, 2, 15}, 22, ColorSlot::NormalBtn}, // day 22 of another month is not today
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected.month << "/" << c.selected.day << " cell "
+                                        << c.day);
+        const QImage image = Paint(c.selected, {2027, 1, 22}, 40, 70);
+        const int n = CellOf(c.day);
+        ASSERT_GE(n, 0);
+        EXPECT_EQ(image.pixel(BackgroundPoint(n)), Rgb(colors, c.slot));
+    }
+}
+
+TEST_F(MonthPaintTest, EmptyCellsBlankAndGapsInScreenColour)
+{
+    const QImage image = Paint({2027, 1, 22}, {2027, 1, 22}, 40, 70);
+    // January 2027 starts on a Friday: cells 0..4 of a Sunday grid are empty.
+    ASSERT_EQ(model.MonthCells[0].day, 0);
+    const QRect first = geometry.CellRect(0);
+    EXPECT_EQ(image.pixel(first.center()), Rgb(colors, ColorSlot::BlankBtn));
+    EXPECT_EQ(CountColor(image, first.adjusted(1, 1, -1, -1), Rgb(colors, ColorSlot::BlankBtn)),
+              38 * 68);
+    EXPECT_EQ(image.pixel(first.topLeft()), Rgb(colors, ColorSlot::BackGr));
+    EXPECT_EQ(CountColor(image, image.rect(), qRgb(255, 0, 255)), 0);
+}
+
+TEST_F(MonthPaintTest, SelectedDayHasRaisedEdgeAndBoldNumber)
+{
+    const QImage selected = Paint({2027, 1, 15}, {2027, 1, 22}, 130, 150);
+    const int n = CellOf(15);
+    const QRect r = geometry.CellRect(n).adjusted(1, 1, -1, -1);
+    EXPECT_EQ(selected.pixel(r.topLeft()), qRgb(255, 255, 255));
+    EXPECT_EQ(selected.pixel(r.left(), r.bottom() - 2), qRgb(255, 255, 255));
+    EXPECT_EQ(selected.pixel(r.bottomRight()), qRgb(160, 160, 160));
+    EXPECT_EQ(selected.pixel(r.right(), r.top() + 2), qRgb(160, 160, 160));
+    const QRgb numberColour = Rgb(colors, DayNumberColorSlot(false, model.MonthCells[n].wday));
+    const int boldPixels = CountColor(selected, NumberArea(n), numberColour);
+
+    const QImage other = Paint({2027, 1, 14}, {2027, 1, 22}, 130, 150);
+    const QRect r2 = geometry.CellRect(n).adjusted(1, 1, -1, -1);
+    EXPECT_EQ(other.pixel(r2.topLeft()), Rgb(colors, ColorSlot::NormalBtn));
+    const int normalPixels = CountColor(other, NumberArea(n), numberColour);
+    EXPECT_GT(normalPixels, 50);
+    EXPECT_GT(boldPixels, normalPixels * 11 / 10);
+}
+
+TEST_F(MonthPaintTest, HolidayOnSundayTakesHolidayColour)
+{
+    // 3 May 2026, Constitution Memorial Day, is a Sunday.
+    const QImage image = Paint({2026, 5, 20}, {2026, 5, 20}, 130, 150);
+    const int n = CellOf(3);
+    ASSERT_EQ(model.MonthCells[n].wday, 1);
+    ASSERT_TRUE(model.MonthCells[n].holiday);
+    EXPECT_GT(CountColor(image, NumberArea(n), Rgb(colors, ColorSlot::HoliDay)), 30);
+    EXPECT_EQ(CountColor(image, NumberArea(n), Rgb(colors, ColorSlot::Week0)), 0);
+    // The Sunday before it is no holiday.
+    const int sunday = CellOf(10);
+    EXPECT_GT(CountColor(image, NumberArea(sunday), Rgb(colors, ColorSlot::Week0)), 30);
+    EXPECT_EQ(CountColor(image, NumberArea(sunday), Rgb(colors, ColorSlot::HoliDay)), 0);
+}
+
+TEST_F(MonthPaintTest, OneDigitNumbersCentreLikeTwoDigitOnes)
+{
+    const QImage image = Paint({2027, 1, 22}, {2027, 1, 22}, 130, 150);
+    // The number's ink is centred about the cell's middle within a few pixels
+    // for 5 (shown as " 5") as for 25: the leading blank makes the widths alike.
+    for (int day : {5, 25}) {
+        const int n = CellOf(day);
+        const QRgb ink = Rgb(colors, DayNumberColorSlot(false, model.MonthCells[n].wday));
+        const QRect area = NumberArea(n);
+        int left = area.right(), right = area.left();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == (ink & 0xFFFFFF)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LT(left, right) << day;
+        const int offset = (left + right) / 2 - geometry.CellRect(n).center().x();
+        // " 5": the ink sits right of the middle by half the blank's width.
+        if (day == 5)
+            EXPECT_GE(offset, 3);
+        else
+            EXPECT_LE(std::abs(offset), 3);
+    }
+}
+
+TEST_F(MonthPaintTest, MarksFromWeekCellsInTheSelectedRow)
+{
+    notes = {QStringLiteral("0020270105=note"), QStringLiteral("0200000120=anniversary"),
+             QStringLiteral("0120270122=second")};
+    model.NotesChanged();
+    QImage image = Paint({2027, 1, 22}, {2027, 1, 22}, 130, 150);
+    const int fifth = CellOf(5);
+    EXPECT_GT(CountColor(image, MarkArea(fifth, 0), Rgb(colors, ColorSlot::Mark1)), 10);
+    EXPECT_EQ(CountColor(image, MarkArea(fifth, 1), Rgb(colors, ColorSlot::Mark2)), 0);
+    // Anniversaries are stored with year 0000.
+    const int twentieth = CellOf(20);
+    EXPECT_GT(CountColor(image, MarkArea(twentieth, 2), Rgb(colors, ColorSlot::Mark3)), 10);
+    // The slots are fixed: kind 1 alone sits in the second slot.
+    const int selected = CellOf(22);
+    EXPECT_EQ(CountColor(image, MarkArea(selected, 0), Rgb(colors, ColorSlot::Mark1)), 0);
+    EXPECT_GT(CountColor(image, MarkArea(selected, 1), Rgb(colors, ColorSlot::Mark2)), 10);
+
+    // Typing in the week editor of the 21st shows its mark before the week is
+    // left; clearing the 22nd's note hides its mark.
+    model.WeekCells[21 - 17].text[0] = QStringLiteral("typed");
+    model.WeekCells[22 - 17].text[1].clear();
+    image = Render();
+    EXPECT_GT(CountColor(image, MarkArea(CellOf(21), 0), Rgb(colors, ColorSlot::Mark1)), 10);
+    EXPECT_EQ(CountColor(image, MarkArea(selected, 1), Rgb(colors, ColorSlot::Mark2)), 0);
+
+    // An empty mark text draws nothing.
+    input.marks[0].clear();
+    image = Render();
+    EXPECT_EQ(CountColor(image, MarkArea(fifth, 0), Rgb(colors, ColorSlot::Mark1)), 0);
+}
+
+TEST_F(MonthPaintTest, MoonOnlyWhereItFits)
+{
+    // 22 January 2027 is a full moon: its disc is all lit; the new moon of
+    // 7 February shows all shadow.
+    QImage image = Paint({2027, 1, 10}, {2027, 1, 10}, 130, 230);
+    ASSERT_TRUE(geometry.MoonFits());
+    const int full = CellOf(22);
+    const QRect moon = MoonArea(full);
+    const QRgb lit = Rgb(colors, ColorSlot::Moon);
+    const QRgb dark = Rgb(colors, ColorSlot::Shadow);
+    EXPECT_EQ(image.pixel(moon.center()), lit);
+    EXPECT_GT(CountColor(image, moon, lit), geometry.MoonSize() * geometry.MoonSize() / 2);
+    EXPECT_LT(CountColor(image, moon, dark), geometry.MoonSize());
+    // The corners of the picture are the cell's background.
+    EXPECT_EQ(image.pixel(moon.topLeft()), Rgb(colors, ColorSlot::NormalBtn));
+
+    image = Paint({2027, 2, 10}, {2027, 1, 10}, 130, 230);
+    const QRect newMoon = MoonArea(CellOf(7));
+    EXPECT_EQ(image.pixel(newMoon.center()), dark);
+    EXPECT_LT(CountColor(image, newMoon, lit), geometry.MoonSize());
+
+    // 130 × 150 leaves no room below the number and the marks.
+    image = Paint({2027, 1, 10}, {2027, 1, 10}, 130, 150);
+    ASSERT_FALSE(geometry.MoonFits());
+    EXPECT_EQ(CountColor(image, image.rect(), lit), 0);
+    EXPECT_EQ(CountColor(image, image.rect(), dark), 0);
+}
+
+TEST(MonthHeaderPaintTest, WeekStartMondayPutsMondayFirst)
+{
+    const ColorSlotArray colors = DistinctColors();
+    const MonthGridGeometry geometry = MonthGridGeometry::FromClient(910, 900);
+    MonthHeaderInput input;
+    input.selYear = 2027;
+    input.selMonth = 1;
+    input.weekStart = 1;
+    input.colors = colors;
+    input.baseFont = DefaultUiFont();
+    input.dateFont = DefaultUiFont();
+    const int height = HeaderHeightFor(910);
+    QImage image(910, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    PaintMonthHeader(painter, image.width(), image.height(), geometry, input);
+    painter.end();
+
+    const int stripTop = height - geometry.WeekdayHeight() - 4;
+    const auto strip = [&](int column) {
+        return QRect(column * 130 + 1, stripTop, 128, height - 1 - stripTop);
+    };
+    EXPECT_GT(CountColor(image, strip(0), Rgb(colors, ColorSlot::Week1)), 20);
+    EXPECT_EQ(CountColor(image, strip(0), Rgb(colors, ColorSlot::Week0)), 0);
+    EXPECT_GT(CountColor(image, strip(6), Rgb(colors, ColorSlot::Week0)), 20);
+    EXPECT_EQ(image.pixel(strip(3).topLeft()), Rgb(colors, ColorSlot::WeekBg));
+    // The heading text in ForeGr above the strip, on BackGr.
+    EXPECT_GT(CountColor(image, QRect(0, 0, 910, stripTop), Rgb(colors, ColorSlot::ForeGr)), 100);
+    EXPECT_EQ(image.pixel(2, 2), Rgb(colors, ColorSlot::BackGr));
+}
+
+TEST(DateHeaderTest, WeekdayInItsDayColourAndHolidayColour)
+{
+    const ColorSlotArray colors = DistinctColors();
+    HolidayTable holidays;
+    const auto render = [&](int year, int month, int day, int weekday) {
+        QImage image(400, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(DefaultUiFont());
+        painter.setPen(Qt::black);
+        painter.setBackground(QColor(Qt::white));
+        DrawDateHeader(painter, 400, 5, year, month, day, weekday, 17, 23, colors, &holidays);
+        return image;
+    };
+    // 1 January 2027, a Friday and New Year's Day.
+    QImage image = render(2027, 1, 1, 6);
+    EXPECT_GT(CountColor(image, image.rect(), Rgb(colors, ColorSlot::HoliDay)), 10);
+    EXPECT_EQ(CountColor(image, image.rect(), Rgb(colors, ColorSlot::Week5)), 0);
+    image = render(2027, 1, 8, 6);
+    EXPECT_GT(CountColor(image, image.rect(), Rgb(colors, ColorSlot::Week5)), 10);
+    EXPECT_EQ(CountColor(image, image.rect(), Rgb(colors, ColorSlot::HoliDay)), 0);
+    // Centred: as much white on the left of the ink as on its right.
+    int left = 400, right = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_LE(std::abs(left - (399 - right)), 8);
+}
+
+// ---- The window ----------------------------------------------------------------
+
+class MonthWindowTest : public WindowTest {
+protected:
+    std::unique_ptr<TKalvoranForm> StartAt(const QString &debugTime)
+    {
+        WriteIni(QStringLiteral("[Test]\nDebugTime=%1\n").arg(debugTime));
+        auto form = Start();
+        form->resize(900, 700);
+        WaitFor([&form] { return form->CellWidth > 0; });
+        QCoreApplication::processEvents();
+        return form;
+    }
+
+    static CalDate Selected(const TKalvoranForm &form)
+    {
+        return {form.Model.SelYear, form.Model.SelMonth, form.Model.SelDay};
+    }
+
+    static QPoint CellCentre(const TKalvoranForm &form, int n)
+    {
+        return form.CalGeometry().CellRect(n).center();
+    }
+
+    static int CellOf(const TKalvoranForm &form, int day)
+    {
+        for (int n = 0; n < kMonthCellCount; ++n)
+            if (form.Model.MonthCells[n].day == day)
+                return n;
+        return -1;
+    }
+};
+
+TEST_F(MonthWindowTest, GeometryFollowsThePanel)
+{
+    auto form = StartAt(QStringLiteral("2027/01/22 21:05"));
+    EXPECT_EQ(form->CellWidth, form->CalPaintBox->width() / 7);
+    EXPECT_EQ(form->CellHeight, form->CalPaintBox->height() / 6);
+    EXPECT_EQ(form->CellHalf, form->CellWidth / 2);
+    EXPECT_EQ(form->CellQuarter, form->CellWidth / 4);
+    EXPECT_EQ(form->HeaderPaintBox->height(), form->HeaderPaintBox->width() / 4);
+
+    form->MainSplitter->setSizes({420, 480});
+    ASSERT_TRUE(WaitFor([&form] { return form->CalPaintBox->width() / 7 == form->CellWidth
+                                         && form->CalPanel->width() > 300; }));
+    EXPECT_EQ(form->HeaderPaintBox->height(), form->HeaderPaintBox->width() / 4);
+    EXPECT_EQ(form->CellHeight, form->CalPaintBox->height() / 6);
+}
+
+TEST_F(MonthWindowTest, HelpButtonHiddenOnANarrowCalendar)
+{
+    auto form = StartAt(QStringLiteral("2027/01/22 21:05"));
+    form->MainSplitter->setSizes({300, 600});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->HelpButton->isVisible());
+    // As narrow as the splitter lets it be: the help button would touch "<<".
+    form->MainSplitter->setSizes({10, 890});
+    ASSERT_TRUE(WaitFor([&form] { return !form->HelpButton->isVisible(); }));
+    EXPECT_LE(form->CalPanel->width(), 2 + 28 + 5 * 28 + 2);
+    form->MainSplitter->setSizes({300, 600});
+    EXPECT_TRUE(WaitFor([&form] { return form->HelpButton->isVisible(); }));
+}
+
+TEST_F(MonthWindowTest, ClickSelectsADay)
+{
+    auto form = StartAt(QStringLiteral("2027/01/22 21:05"));
+    ASSERT_EQ(Selected(*form), (CalDate{2027, 1, 22}));
+    QTest::mouseClick(form->CalPaintBox, Qt::LeftButton, {}, CellCentre(*form, CellOf(*form, 5)));
+    EXPECT_EQ(Selected(*form), (CalDate{2027, 1, 5}));
+    // Any button selects, so the context menu sees the day it was opened on.
+    QTest::mousePress(form->CalPaintBox, Qt::RightButton, {}, CellCentre(*form, CellOf(*form, 9)));
+    QTest::mouseRelease(form->CalPaintBox, Qt::RightButton, {}, CellCentre(*form, CellOf(*form, 9)));
+    form->CalPopupMenu->hide();
+    EXPECT_EQ(Selected(*form), (CalDate{2027, 1, 9}));
+}
+
+TEST_F(MonthWindowTest, SecondPressOfADoubleClickChangesNothing)
+{
+    auto form = StartAt(QStringLiteral("2027/01/22 21:05"));
+    const QPoint p = CellCentre(*form, CellOf(*form, 12));
+    emit form->CalPaintBox->MouseDown(Qt::LeftButton, {}, p.x(), p.y(), true);
+    EXPECT_EQ(Selected(*form), (CalDate{2027, 1, 22}));
+    QTest::mouseClick(form->CalPaintBox, Qt::LeftButton, {}, p);
+    EXPECT_EQ(Selected(*form), (CalDate{2027, 1, 12}));
+}
+
+TEST_F(MonthWindowTest, EmptyCellsTurnTheMonth)
+{
+    auto form = StartAt(QStringLiteral("2027/01/22 21:05"));
+    // January 2027 in a Sunday grid: cells 0..4 and 36..41 are empty.
+    ASSERT_EQ(form->Model.MonthCells[0].day, 0);
+    QTest::mouseClick(form->CalPaintBox, Qt::RightButton, {}, CellCentre(*form, 0));
+    form->CalPopupMenu->hide();
+    EXPECT_EQ(Selected(*form), (CalDate{2027, 1, 22}));
+    QTest::mouseClick(form->CalPaintBox, Qt::LeftButton, {}, CellCentre(*form, 0));
+    EXPECT_EQ(Selected(*form), (CalDate{2026, 12, 31}));
+
+    form->SelectDate(*EncodeDate(2027, 1, 22));
+    ASSERT_EQ(form->Model.MonthCells[40].day, 0);
+    QTest::mouseClick(form->CalPaintBox, Qt::LeftButton, {}, CellCentre(*form, 40));
+    EXPECT_EQ(Selected(*form), (CalDate{2027, 2, 1}));
+}
+
+TEST_F(MonthWindowTest, WindowGridShowsTodayAndMarks)
+{
+    WriteBytes(Path(QStringLiteral("KV_DATA.TXT")), Utf8Bom() + "0020270105=note\r\n");
+    auto form = StartAt(QStringLiteral("2027/01/22 21:05"));
+    form->SelectDate(*EncodeDate(2027, 1, 12));
+    const QImage image = form->CalPaintBox->grab().toImage();
+    const MonthGridGeometry g = form->CalGeometry();
+    const auto at = [&](int day) {
+        const QRect r = g.CellRect(CellOf(*form, day));
+        return image.pixel(r.left() + 3, r.bottom() - 3);
+    };
+    EXPECT_EQ(at(22), SlotColor(form->ColorSlots[ColorSlot::TodayBtn]).rgb());
+    EXPECT_EQ(at(12), SlotColor(form->ColorSlots[ColorSlot::SelectBtn]).rgb());
+    EXPECT_EQ(at(13), SlotColor(form->ColorSlots[ColorSlot::NormalBtn]).rgb());
+    const QRect five = g.CellRect(CellOf(*form, 5));
+    const QRgb mark = SlotColor(form->ColorSlots[ColorSlot::Mark1]).rgb();
+    int markPixels = 0;
+    for (int y = five.top(); y <= five.bottom(); ++y)
+        for (int x = five.left(); x <= five.right(); ++x)
+            markPixels += image.pixel(x, y) == mark;
+    EXPECT_GT(markPixels, 3);
+}
+
+} // namespace

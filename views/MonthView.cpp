@@ -1,0 +1,473 @@
+#include "views/MonthView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/Unit1.h"
+#include "calendar/Holiday.h"
+#include "options/ActionList1.h"
+#include "views/Glyphs.h"
+#include "views/MoonImage.h"
+#include "views/PaintBox.h"
+
+const std::array<QString, 7> WeekdayNames = {
+    QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
+    QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土"),
+};
+
+MonthGridGeometry MonthGridGeometry::FromClient(int width, int height)
+{
+    MonthGridGeometry g;
+    g.CellWidth = std::max(0, width) / 7;
+    g.CellHeight = std::max(0, height) / 6;
+    g.CellHalf = g.CellWidth / 2;
+    g.CellQuarter = g.CellWidth / 4;
+    return g;
+}
+
+QRect MonthGridGeometry::CellRect(int n) const
+{
+    const int row = n / 7;
+    const int column = n % 7;
+    return QRect(column * CellWidth, row * CellHeight, CellWidth, CellHeight);
+}
+
+int MonthGridGeometry::CellAt(int x, int y) const
+{
+    if (CellWidth <= 0 || CellHeight <= 0 || x < 0 || y < 0)
+        return -1;
+    const int column = x / CellWidth;
+    const int row = y / CellHeight;
+    if (column > 6 || row > 5)
+        return -1;
+    return row * 7 + column;
+}
+
+QColor SlotColor(TColor color)
+{
+    if (const std::optional<std::uint32_t> argb = TColorToArgb(color))
+        return QColor::fromRgb(*argb);
+    const QPalette palette = QGuiApplication::palette();
+    switch (SystemColorIndex(color)) {
+    case 5: // window
+        return palette.color(QPalette::Base);
+    case 8: // window text
+        return palette.color(QPalette::Text);
+    case 15: // button face
+        return palette.color(QPalette::Button);
+    default:
+        return palette.color(QPalette::Window);
+    }
+}
+
+QFont SlotFont(const FontRecord &record, const QFont &base)
+{
+    QFont font = base;
+    if (!record.name.isEmpty())
+        font.setFamily(record.name);
+    if (record.size > 0)
+        font.setPointSize(record.size);
+    font.setBold(record.bold);
+    font.setItalic(record.italic);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+QFont FontWithHeight(QFont font, int height)
+{
+    if (height <= 0) {
+        font.setPixelSize(1);
+        return font;
+    }
+    // The line height grows with the pixel size in steps; take the largest
+    // size whose line still fits, starting from the proportional guess.
+    constexpr int kProbe = 100;
+    font.setPixelSize(kProbe);
+    const double ratio = std::max(1.0, static_cast<double>(QFontMetrics(font).height())) / kProbe;
+    int size = std::max(1, static_cast<int>(std::lround(height / ratio)));
+    font.setPixelSize(size);
+    while (size > 1 && QFontMetrics(font).height() > height)
+        font.setPixelSize(--size);
+    return font;
+}
+
+void DrawTextTop(QPainter &canvas, int x, int y, const QString &text)
+{
+    canvas.drawText(QPoint(x, y + canvas.fontMetrics().ascent()), text);
+}
+
+void DrawDateHeader(QPainter &canvas, int boxWidth, int top, int year, int month, int day,
+                    int weekday, int small, int large, const ColorSlotArray &colors,
+                    HolidayTable *holidays)
+{
+    struct Piece {
+        QString text;
+        bool number;
+    };
+    std::array<Piece, 7> pieces;
+    int count = 0;
+    pieces[count++] = {QString::asprintf("%4u", unsigned(year)), true};
+    pieces[count++] = {QStringLiteral("年 "), false};
+    pieces[count++] = {QString::asprintf("%2u", unsigned(month)), true};
+    pieces[count++] = {QStringLiteral("月"), false};
+    const bool withWeekday = day > 0 && weekday >= 1 && weekday <= 7;
+    if (day > 0) {
+        pieces[count++] = {QString::asprintf("%2u", unsigned(day)), true};
+        pieces[count++] = {QStringLiteral("日"), false};
+        if (withWeekday)
+            pieces[count++] = {QStringLiteral(" (%1)").arg(WeekdayNames[weekday - 1]), false};
+    }
+
+    const QFont smallFont = FontWithHeight(canvas.font(), small);
+    const QFont largeFont = FontWithHeight(canvas.font(), large);
+    const QFontMetrics smallMetrics(smallFont);
+    const QFontMetrics largeMetrics(largeFont);
+    std::array<int, 7> advances{};
+    int total = 0;
+    for (int i = 0; i < count; ++i) {
+        const QFontMetrics &metrics = pieces[i].number ? largeMetrics : smallMetrics;
+        advances[i] = metrics.horizontalAdvance(pieces[i].text) + 2;
+        total += advances[i];
+    }
+
+    const QColor textColor = canvas.pen().color();
+    const QBrush background = canvas.background();
+    int x = (boxWidth - total) / 2;
+    for (int i = 0; i < count; ++i) {
+        const bool number = pieces[i].number;
+        const int height = number ? large : small;
+        const int y = number ? top : top + large - small;
+        canvas.setFont(number ? largeFont : smallFont);
+        // Opaque text: the caller's background behind each piece.
+        canvas.fillRect(QRect(x, y, advances[i] - 2, height), background);
+        QColor color = textColor;
+        if (withWeekday && i == count - 1) {
+            const bool holiday = holidays && holidays->IsHoliday(year, month, day);
+            color = SlotColor(colors[DayNumberColorSlot(holiday, weekday)]);
+        }
+        canvas.setPen(color);
+        DrawTextTop(canvas, x, y, pieces[i].text);
+        x += advances[i];
+    }
+    canvas.setPen(textColor);
+}
+
+void PaintMonthHeader(QPainter &canvas, int width, int height, const MonthGridGeometry &geometry,
+                      const MonthHeaderInput &input)
+{
+    const QColor back = SlotColor(input.colors[ColorSlot::BackGr]);
+    canvas.fillRect(QRect(0, 0, width, height), back);
+
+    QFont baseFont = input.baseFont;
+    baseFont.setBold(true);
+    canvas.setFont(baseFont);
+    canvas.setPen(SlotColor(input.colors[ColorSlot::ForeGr]));
+    canvas.setBackground(back);
+    DrawDateHeader(canvas, width, height / 8, input.selYear, input.selMonth, 0, 0,
+                   geometry.HeaderSmall(), geometry.HeaderLarge(), input.colors, nullptr);
+
+    QFont stripFont = input.dateFont;
+    stripFont.setBold(false);
+    stripFont = FontWithHeight(stripFont, geometry.WeekdayHeight());
+    canvas.setFont(stripFont);
+    const QFontMetrics metrics(stripFont);
+    const int y = height - geometry.WeekdayHeight() - 4;
+    int widest = 0;
+    for (const QString &name : WeekdayNames)
+        widest = std::max(widest, metrics.horizontalAdvance(name));
+    const QColor stripBack = SlotColor(input.colors[ColorSlot::WeekBg]);
+    const int cw = geometry.CellWidth;
+    for (int c = 0; c < 7; ++c) {
+        canvas.fillRect(QRect(QPoint(c * cw + 1, y), QPoint((c + 1) * cw - 2, height - 2)),
+                        stripBack);
+        const int i = (input.weekStart + c) % 7;
+        canvas.setPen(SlotColor(input.colors[ColorSlot::Week0 + i]));
+        DrawTextTop(canvas, c * cw + (cw - widest) / 2, y, WeekdayNames[i]);
+    }
+}
+
+int CellBackgroundSlot(const MonthGridInput &input, const calinf_rec &cell)
+{
+    if (cell.day == 0)
+        return ColorSlot::BlankBtn;
+    if (input.selYear == input.todayYear && input.selMonth == input.todayMonth
+        && cell.day == input.todayDay)
+        return ColorSlot::TodayBtn;
+    if (cell.day == input.selDay)
+        return ColorSlot::SelectBtn;
+    return ColorSlot::NormalBtn;
+}
+
+namespace {
+
+// The platform's single-line raised border: light on the top and left, shadow
+// on the bottom and right.
+void DrawRaisedEdge(QPainter &canvas, const QRect &r)
+{
+    const QColor light(255, 255, 255);
+    const QColor shadow(160, 160, 160);
+    canvas.fillRect(QRect(r.left(), r.top(), r.width(), 1), light);
+    canvas.fillRect(QRect(r.left(), r.top(), 1, r.height()), light);
+    canvas.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), shadow);
+    canvas.fillRect(QRect(r.right(), r.top(), 1, r.height()), shadow);
+}
+
+} // namespace
+
+void PaintMonthGrid(QPainter &canvas, int width, int height, const MonthGridGeometry &geometry,
+                    const MonthGridInput &input)
+{
+    const ColorSlotArray &colors = input.colors;
+    canvas.fillRect(QRect(0, 0, width, height), SlotColor(colors[ColorSlot::BackGr]));
+    if (!input.monthCells || geometry.CellWidth <= 0 || geometry.CellHeight <= 0)
+        return;
+
+    std::array<QString, 3> marks;
+    for (int k = 0; k < 3; ++k)
+        marks[k] = input.marks[k].left(2);
+
+    const QFont dateFont = FontWithHeight(input.dateFont, geometry.CellHalf);
+    QFont dateBold = dateFont;
+    dateBold.setBold(true);
+    QFont dateNormal = dateFont;
+    dateNormal.setBold(false);
+    const QFontMetrics boldMetrics(dateBold);
+    const QFontMetrics normalMetrics(dateNormal);
+    const QFont markFont = FontWithHeight(input.markFont, geometry.CellQuarter);
+    const int markSlot = QFontMetrics(markFont).horizontalAdvance(QStringLiteral("●")) + 1;
+
+    std::array<QColor, ColorSlotCount> palette;
+    for (int i = 0; i < ColorSlotCount; ++i)
+        palette[i] = SlotColor(colors[i]);
+
+    const int cw = geometry.CellWidth;
+    for (int n = 0; n < kMonthCellCount; ++n) {
+        const calinf_rec &cell = (*input.monthCells)[n];
+        const QRect cellRect = geometry.CellRect(n);
+        const QRect r = cellRect.adjusted(1, 1, -1, -1);
+        const QColor &back = palette[CellBackgroundSlot(input, cell)];
+        canvas.fillRect(r, back);
+        if (cell.day == 0)
+            continue;
+        const bool selected = cell.day == input.selDay;
+        const int left = cellRect.left();
+        const int top = cellRect.top();
+
+        QString number = QString::number(cell.day);
+        if (number.size() == 1)
+            number.prepend(QLatin1Char(' '));
+        canvas.setFont(selected ? dateBold : dateNormal);
+        const QFontMetrics &metrics = selected ? boldMetrics : normalMetrics;
+        canvas.setPen(palette[DayNumberColorSlot(cell.holiday, cell.wday)]);
+        DrawTextTop(canvas, left + (cw - metrics.horizontalAdvance(number)) / 2,
+                    top + geometry.DayNumberTop(), number);
+
+        const int row = n / 7;
+        const calinf_rec &notes = (row == input.weekRow && input.weekCells)
+                                      ? (*input.weekCells)[n % 7]
+                                      : cell;
+        canvas.setFont(markFont);
+        for (int k = 0; k < 3; ++k) {
+            if (notes.text[k].isEmpty() || marks[k].isEmpty())
+                continue;
+            canvas.setPen(palette[MarkColorSlot(k)]);
+            DrawTextTop(canvas, left + k * markSlot + geometry.CellQuarter / 2,
+                        top + geometry.MarkTop(), marks[k]);
+        }
+
+        if (geometry.MoonFits()) {
+            DrawMoonImage(canvas, left + geometry.MoonLeft(selected), top + geometry.MoonTop(),
+                          geometry.MoonSize(), cell.moon_phase, palette[ColorSlot::Moon],
+                          palette[ColorSlot::Shadow], back);
+        }
+        if (selected)
+            DrawRaisedEdge(canvas, r);
+    }
+}
+
+// ---- The main window's month view --------------------------------------------
+
+namespace {
+
+// Forwards the events the month view handles and that have no signal.
+class MonthViewEvents : public QObject {
+public:
+    explicit MonthViewEvents(TKalvoranForm *form) : QObject(form), Form(form) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize
+            && (watched == Form->CalPanel || watched == Form->CalPaintBox)) {
+            Form->CalPanelResize();
+        } else if (event->type() == QEvent::MouseButtonDblClick
+                   && watched == Form->RzStatusPane3) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton)
+                Form->RzStatusPane3DblClick(mouse->position().toPoint().x());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TKalvoranForm *Form;
+};
+
+} // namespace
+
+MonthGridGeometry TKalvoranForm::CalGeometry() const
+{
+    MonthGridGeometry g;
+    g.CellWidth = CellWidth;
+    g.CellHeight = CellHeight;
+    g.CellHalf = CellHalf;
+    g.CellQuarter = CellQuarter;
+    return g;
+}
+
+void TKalvoranForm::ConnectMonthView()
+{
+    if (MonthViewConnected)
+        return;
+    MonthViewConnected = true;
+
+    auto *events = new MonthViewEvents(this);
+    CalPanel->installEventFilter(events);
+    CalPaintBox->installEventFilter(events);
+    RzStatusPane3->installEventFilter(events);
+
+    connect(HeaderPaintBox, &PaintBox::Paint, this, &TKalvoranForm::HeaderPaintBoxPaint);
+    connect(CalPaintBox, &PaintBox::Paint, this, &TKalvoranForm::CalPaintBoxPaint);
+    connect(CalPaintBox, &PaintBox::MouseDown, this, &TKalvoranForm::CalPaintBoxMouseDown);
+    // A change of the mark texts shows at once.
+    for (QLineEdit *edit : {Mark1Edit, Mark2Edit, Mark3Edit})
+        connect(edit, &QLineEdit::textChanged, CalPaintBox, qOverload<>(&QWidget::update));
+
+    ConnectNavigation();
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+
+    MakeNavGlyphs(this, SlotColor(ColorSlots[ColorSlot::BackGr]),
+                  SlotColor(ColorSlots[ColorSlot::ForeGr]));
+    CalPanelResize();
+    LayoutStatusBar();
+}
+
+void TKalvoranForm::CalPanelResize()
+{
+    const int headerHeight = HeaderHeightFor(HeaderPaintBox->width());
+    if (HeaderPaintBox->height() != headerHeight)
+        HeaderPaintBox->setFixedHeight(headerHeight);
+
+    const MonthGridGeometry g
+        = MonthGridGeometry::FromClient(CalPaintBox->width(), CalPaintBox->height());
+    CellWidth = g.CellWidth;
+    CellHeight = g.CellHeight;
+    CellHalf = g.CellHalf;
+    CellQuarter = g.CellQuarter;
+
+    // HelpButton sits on the left, the navigation buttons on the right of the
+    // panel: the help button goes when the two would meet.
+    const QMargins margins = CalBottomPanel->layout() ? CalBottomPanel->layout()->contentsMargins()
+                                                      : QMargins();
+    const int panelWidth = CalPanel->width();
+    const int helpRight = margins.left() + HelpButton->width();
+    int navigationWidth = 0;
+    for (const QToolButton *button : {BefYearBtn, BefMonBtn, TodayBtn, NxtMonBtn, NxtYearBtn})
+        navigationWidth += button->width();
+    const int befYearLeft = panelWidth - margins.right() - navigationWidth;
+    HelpButton->setVisible(helpRight < befYearLeft);
+    HeaderPaintBox->update();
+    CalPaintBox->update();
+}
+
+MonthHeaderInput TKalvoranForm::MonthHeader() const
+{
+    MonthHeaderInput input;
+    input.selYear = Model.SelYear;
+    input.selMonth = Model.SelMonth;
+    input.weekStart = Model.WeekStart;
+    input.colors = ColorSlots;
+    input.baseFont = SlotFont(FontSlots[FontSlot::BaseFont], font());
+    input.dateFont = SlotFont(FontSlots[FontSlot::DateFont], font());
+    return input;
+}
+
+MonthGridInput TKalvoranForm::MonthGrid() const
+{
+    MonthGridInput input;
+    input.monthCells = &Model.MonthCells;
+    input.weekCells = &Model.WeekCells;
+    input.weekRow = Model.WeekRow;
+    input.selYear = Model.SelYear;
+    input.selMonth = Model.SelMonth;
+    input.selDay = Model.SelDay;
+    input.todayYear = Model.TodayYear;
+    input.todayMonth = Model.TodayMonth;
+    input.todayDay = Model.TodayDay;
+    input.colors = ColorSlots;
+    input.dateFont = SlotFont(FontSlots[FontSlot::DateFont], font());
+    input.markFont = SlotFont(FontSlots[FontSlot::MarkFont], font());
+    input.marks = {Mark1Edit->text(), Mark2Edit->text(), Mark3Edit->text()};
+    return input;
+}
+
+void TKalvoranForm::HeaderPaintBoxPaint(QPainter &canvas)
+{
+    PaintMonthHeader(canvas, HeaderPaintBox->width(), HeaderPaintBox->height(), CalGeometry(),
+                     MonthHeader());
+}
+
+void TKalvoranForm::CalPaintBoxPaint(QPainter &canvas)
+{
+    PaintMonthGrid(canvas, CalPaintBox->width(), CalPaintBox->height(), CalGeometry(),
+                   MonthGrid());
+}
+
+void TKalvoranForm::CalPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers,
+                                         int x, int y, bool doubleClick)
+{
+    const int n = CalGeometry().CellAt(x, y);
+    if (n < 0)
+        return;
+    const calinf_rec &cell = Model.MonthCells[n];
+    if (cell.day != 0) {
+        if (doubleClick || cell.day == Model.SelDay)
+            return;
+        if (WeekZoomed) {
+            const int column = n % 7;
+            for (int i = 0; i < 7; ++i) {
+                QPlainTextEdit *editor = WeekEditors[i];
+                if (!editor)
+                    continue;
+                if (i == column) {
+                    editor->setGeometry(WekMemPanel->rect());
+                    editor->show();
+                } else {
+                    editor->hide();
+                }
+            }
+        }
+        if (const std::optional<DateSerial> serial = EncodeDate(cell.year, cell.month, cell.day))
+            SelectDate(*serial);
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    ActionList1->Find(n <= 6 ? QStringLiteral("BefMonAction") : QStringLiteral("NxtMonAction"))
+        ->trigger();
+}

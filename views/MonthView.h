@@ -1,0 +1,113 @@
+#pragma once
+// The month calendar on the left of the main window: the heading with the
+// weekday strip and the grid of 6 × 7 day cells. Everything here paints from
+// the prepared day model; nothing changes it.
+#include <array>
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+#include "model/DayRecord.h"
+#include "settings/Appearance.h"
+
+class QPainter;
+class HolidayTable;
+
+// Index 0 = Sunday.
+extern const std::array<QString, 7> WeekdayNames;
+
+// Cell sizes of the grid, from the paint box's client size. Cell n is in row
+// n div 7 and column n mod 7.
+struct MonthGridGeometry {
+    int CellWidth = 0;
+    int CellHeight = 0;
+    int CellHalf = 0;    // day-number height
+    int CellQuarter = 0; // mark height
+
+    static MonthGridGeometry FromClient(int width, int height);
+
+    // The cell's full rectangle; painting shrinks it by a pixel on each side.
+    QRect CellRect(int n) const;
+    // The first cell whose rectangle holds (x, y), left and top edges inside,
+    // right and bottom outside; -1 for none.
+    int CellAt(int x, int y) const;
+
+    // Offsets from the cell's top.
+    int DayNumberTop() const { return 4; }
+    int MarkTop() const { return (CellHalf * 4) / 3; }
+    int MoonTop() const { return MarkTop() + (CellQuarter * 4) / 3; }
+    int MoonSize() const { return CellWidth * 3 / 4; }
+    // The moon is drawn only below the number and the marks.
+    bool MoonFits() const { return MoonSize() < CellHeight - ((CellHalf + CellQuarter) * 4) / 3; }
+    // Offset from the cell's left; the selected cell's moon sits a pixel to
+    // the right.
+    int MoonLeft(bool selected) const { return CellWidth / 8 + (selected ? 1 : 0); }
+
+    // Heading font heights: words and numbers of the year and month.
+    int HeaderSmall() const { return CellWidth / 2; }
+    int HeaderLarge() const { return CellWidth * 2 / 3; }
+    // Height of the weekday strip's font.
+    int WeekdayHeight() const { return CellWidth / 2; }
+};
+
+// HeaderPaintBox is a quarter as high as it is wide.
+inline int HeaderHeightFor(int width)
+{
+    return width / 4;
+}
+
+// A colour slot as a colour; system colours come from the application's palette.
+QColor SlotColor(TColor color);
+
+// The font of a slot record, on top of base: an empty name or a size below
+// one point keeps base's.
+QFont SlotFont(const FontRecord &record, const QFont &base);
+
+// font with a line height (ascent + descent) of height pixels: a positive
+// font height counts the whole text cell. Text of such a font drawn with its
+// top at y stays within y .. y + height.
+QFont FontWithHeight(QFont font, int height);
+
+// Draws text with the top of its text cell at (x, y).
+void DrawTextTop(QPainter &canvas, int x, int y, const QString &text);
+
+// Year and month ("2027年 1月"), with day > 0 also the day, with weekday
+// 1..7 also " (日)", centred in a box of boxWidth pixels. Numbers are large
+// pixels high, words small, their bottoms on one line; the canvas's font
+// (family, weight), pen and background are used; the weekday is coloured as
+// its day is (HoliDay on a holiday, when holidays is given).
+void DrawDateHeader(QPainter &canvas, int boxWidth, int top, int year, int month, int day,
+                    int weekday, int small, int large, const ColorSlotArray &colors,
+                    HolidayTable *holidays);
+
+// What the heading shows.
+struct MonthHeaderInput {
+    int selYear = 0;
+    int selMonth = 0;
+    int weekStart = 0; // 0 = Sunday
+    ColorSlotArray colors{};
+    QFont baseFont;
+    QFont dateFont;
+};
+void PaintMonthHeader(QPainter &canvas, int width, int height, const MonthGridGeometry &geometry,
+                      const MonthHeaderInput &input);
+
+// What the grid shows.
+struct MonthGridInput {
+    const std::array<calinf_rec, kMonthCellCount> *monthCells = nullptr;
+    // The selected week row takes its note texts from the week cells, which
+    // follow the editors at once.
+    const std::array<calinf_rec, kWeekCellCount> *weekCells = nullptr;
+    int weekRow = -1;
+    int selYear = 0, selMonth = 0, selDay = 0;
+    int todayYear = 0, todayMonth = 0, todayDay = 0;
+    ColorSlotArray colors{};
+    QFont dateFont;
+    QFont markFont;
+    std::array<QString, 3> marks; // the mark texts, at most two characters are drawn
+};
+// Background of cell: TodayBtn, SelectBtn, NormalBtn or BlankBtn slot index.
+int CellBackgroundSlot(const MonthGridInput &input, const calinf_rec &cell);
+void PaintMonthGrid(QPainter &canvas, int width, int height, const MonthGridGeometry &geometry,
+                    const MonthGridInput &input);

@@ -35,7 +35,6 @@
 #include "settings/UsrIniFile.h"
 #include "settings/WindowSettings.h"
 #include "views/PaintBox.h"
-#include "views/SlotStyle.h"
 
 namespace {
 
@@ -59,6 +58,21 @@ FontRecord FontRecordOf(const QFont &font)
     record.bold = font.bold();
     record.italic = font.italic();
     return record;
+}
+
+// An empty name or a size below one point keeps that of base.
+QFont FontOf(const FontRecord &record, const QFont &base)
+{
+    QFont font = base;
+    if (!record.name.isEmpty())
+        font.setFamily(record.name);
+    if (record.size > 0)
+        font.setPointSize(record.size);
+    font.setBold(record.bold);
+    font.setItalic(record.italic);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
 }
 
 // The path with the extension of its file name replaced, or appended when

@@ -19,9 +19,9 @@
 #include "data/EntryKey.h"
 #include "options/ActionList1.h"
 #include "views/InputMethod.h"
+#include "views/MonthView.h"
 #include "views/MoonImage.h"
 #include "views/PaintBox.h"
-#include "views/SlotStyle.h"
 
 namespace {
 
@@ -30,19 +30,6 @@ const QString kWeekdayNames[7] = {QStringLiteral("日"), QStringLiteral("月"),
                                   QStringLiteral("木"), QStringLiteral("金"),
                                   QStringLiteral("土")};
 const QString kHolidaySample = QStringLiteral("勤労感謝の日");
-
-QFont AtPixelHeight(QFont font, int height, bool bold)
-{
-    font.setPixelSize(std::max(height, 1));
-    font.setBold(bold);
-    return font;
-}
-
-// Draws text with its top-left corner (not its baseline) at (x, y).
-void DrawTextAt(QPainter &canvas, int x, int y, const QString &text)
-{
-    canvas.drawText(x, y + canvas.fontMetrics().ascent(), text);
-}
 
 // A one-pixel raised edge, light on the top and left, dark on the bottom and right.
 void DrawRaisedEdge(QPainter &canvas, const PixelRect &r, const QColor &face)
@@ -166,9 +153,8 @@ void TKalvoranForm::WekMemPanelResize()
         return [this, slot](const QString &text, int fontHeight) {
             if (fontHeight <= 0)
                 return 0;
-            QFont slotFont = FontOf(FontSlots[slot], font());
-            slotFont.setPixelSize(fontHeight);
-            return QFontMetrics(slotFont).horizontalAdvance(text);
+            return QFontMetrics(FontWithHeight(SlotFont(FontSlots[slot], font()), fontHeight))
+                .horizontalAdvance(text);
         };
     };
     WekLayout = ComputeWeekLayout(WekPanel->height(), widthIn(FontSlot::MarkFont),
@@ -192,13 +178,20 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
     const WeekLayout &layout = WekLayout;
     if (layout.WeekRowHeight <= 0)
         return;
-    const QPalette &palette = WekBtnPaintBox->palette();
-    const auto color = [this, &palette](int slot) { return ColorOf(ColorSlots[slot], palette); };
-    const QFont dateFont = FontOf(FontSlots[FontSlot::DateFont], font());
-    const QFont markFont = FontOf(FontSlots[FontSlot::MarkFont], font());
+    const auto color = [this](int slot) { return SlotColor(ColorSlots[slot]); };
+    const QFont dateFont = SlotFont(FontSlots[FontSlot::DateFont], font());
     const int paintWidth = WekBtnPaintBox->width();
 
-    const QFont holidayFont = AtPixelHeight(dateFont, layout.WeekMarkFontHeight, false);
+    // Font heights are text cell heights; the selected row's date is bold.
+    const QFont holidayFont = FontWithHeight(dateFont, layout.WeekMarkFontHeight);
+    const QFont markFont
+        = FontWithHeight(SlotFont(FontSlots[FontSlot::MarkFont], font()), layout.WeekMarkFontHeight);
+    QFont dayFonts[2] = {FontWithHeight(dateFont, layout.WeekDateFontHeight), {}};
+    QFont nameFonts[2] = {FontWithHeight(dateFont, layout.WeekDateFontHeight * 4 / 5), {}};
+    dayFonts[1] = dayFonts[0];
+    dayFonts[1].setBold(true);
+    nameFonts[1] = nameFonts[0];
+    nameFonts[1].setBold(true);
     const int holidaySampleWidth = QFontMetrics(holidayFont).horizontalAdvance(kHolidaySample);
     const QString markTexts[3] = {Mark1Edit->text(), Mark2Edit->text(), Mark3Edit->text()};
 
@@ -215,9 +208,8 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
                                                              : ColorSlot::NormalBtn);
         const int weekday = std::clamp(cell.wday, 1, 7);
         const QString weekdayName = kWeekdayNames[weekday - 1];
-        const QFont dayFont = AtPixelHeight(dateFont, layout.WeekDateFontHeight, selected);
-        const QFont nameFont
-            = AtPixelHeight(dateFont, layout.WeekDateFontHeight * 4 / 5, selected);
+        const QFont &dayFont = dayFonts[selected ? 1 : 0];
+        const QFont &nameFont = nameFonts[selected ? 1 : 0];
         const int nameWidth = QFontMetrics(nameFont).horizontalAdvance(weekdayName);
         const WeekButtonGeometry g
             = WeekButtonAt(layout, i, selected, paintWidth, nameWidth, holidaySampleWidth);
@@ -235,18 +227,18 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
 
         canvas.setPen(color(DayNumberColorSlot(cell.holiday, weekday)));
         canvas.setFont(nameFont);
-        DrawTextAt(canvas, g.dateRight - nameWidth, g.weekdayTop, weekdayName);
+        DrawTextTop(canvas, g.dateRight - nameWidth, g.weekdayTop, weekdayName);
         canvas.setFont(dayFont);
         const QString number = QString::number(cell.day);
-        DrawTextAt(canvas, g.dayNumberRight - canvas.fontMetrics().horizontalAdvance(number),
-                   g.dateTop, number);
+        DrawTextTop(canvas, g.dayNumberRight - canvas.fontMetrics().horizontalAdvance(number),
+                    g.dateTop, number);
 
-        canvas.setFont(AtPixelHeight(markFont, layout.WeekMarkFontHeight, markFont.bold()));
+        canvas.setFont(markFont);
         for (int kind = 0; kind < 3; ++kind) {
             if (cell.text[kind].isEmpty())
                 continue;
             canvas.setPen(color(MarkColorSlot(kind)));
-            DrawTextAt(canvas, g.markLeft(kind), g.markTop, markTexts[kind]);
+            DrawTextTop(canvas, g.markLeft(kind), g.markTop, markTexts[kind]);
         }
 
         if (g.moonShown) {
@@ -254,12 +246,11 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
                           color(ColorSlot::Moon), color(ColorSlot::Shadow), face);
         }
 
-        if (cell.holiday
-            && g.holidayPlace != WeekButtonGeometry::HolidayPlace::None) {
+        if (cell.holiday && g.holidayPlace != WeekButtonGeometry::HolidayPlace::None) {
             canvas.setFont(holidayFont);
             canvas.setPen(color(ColorSlot::HoliDay));
-            DrawTextAt(canvas, g.holidayLeft, g.holidayTop,
-                       QString::fromUtf16(cell.holiday_name));
+            DrawTextTop(canvas, g.holidayLeft, g.holidayTop,
+                        QString::fromUtf16(cell.holiday_name));
         }
     }
 }
@@ -340,8 +331,8 @@ void TKalvoranForm::MemRzTabControlChange(int kind)
     StoreWeekEdits(Data.DataList, Model.WeekCells, Model.CurrentKind);
     LoadWeekEditors();
     const QColor background
-        = ColorOf(ColorSlots[WeekEditorBackgroundSlot(Model.CurrentKind)], palette());
-    const QColor text = ColorOf(ColorSlots[WeekEditorTextSlot(Model.CurrentKind)], palette());
+        = SlotColor(ColorSlots[WeekEditorBackgroundSlot(Model.CurrentKind)]);
+    const QColor text = SlotColor(ColorSlots[WeekEditorTextSlot(Model.CurrentKind)]);
     for (QPlainTextEdit *editor : WeekEditors) {
         QPalette colors = editor->palette();
         colors.setColor(QPalette::Base, background);

@@ -15,7 +15,7 @@
 #include "options/ActionList1.h"
 #include "views/InputMethod.h"
 #include "views/PaintBox.h"
-#include "views/SlotStyle.h"
+#include "views/MonthView.h"
 
 namespace {
 
@@ -316,8 +316,8 @@ TEST_F(WeekViewTest, HolidayNameAndMoonNeedRoomInTheButtonColumn)
         EXPECT_EQ(moonPixels > 0, moonExpected) << width;
         // The name goes beside the date or below the marks when it fits; the
         // date, also in the holiday colour, stays left of the name and above the marks.
-        QFont dateFont = FontOf(form->FontSlots[FontSlot::DateFont], form->font());
-        dateFont.setPixelSize(layout.WeekMarkFontHeight);
+        const QFont dateFont = FontWithHeight(
+            SlotFont(form->FontSlots[FontSlot::DateFont], form->font()), layout.WeekMarkFontHeight);
         const int sample = QFontMetrics(dateFont).horizontalAdvance(QStringLiteral("勤労感謝の日"));
         const WeekButtonGeometry g = WeekButtonAt(layout, row, true, boxWidth, 0, sample);
         const PixelRect date{0, whole.top, g.dateRight + 3, g.markTop};

@@ -184,8 +184,8 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
 
     // Font heights are text cell heights; the selected row's date is bold.
     const QFont holidayFont = FontWithHeight(dateFont, layout.WeekMarkFontHeight);
-    const QFont markFont
-        = FontWithHeight(SlotFont(FontSlots[FontSlot::MarkFont], font()), layout.WeekMarkFontHeight);
+    const QFont markFont = FontWithHeight(SlotFont(FontSlots[FontSlot::MarkFont], font()),
+                                          layout.WeekMarkFontHeight);
     QFont dayFonts[2] = {FontWithHeight(dateFont, layout.WeekDateFontHeight), {}};
     QFont nameFonts[2] = {FontWithHeight(dateFont, layout.WeekDateFontHeight * 4 / 5), {}};
     dayFonts[1] = dayFonts[0];

@@ -120,6 +120,7 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
 TKalvoranForm::~TKalvoranForm()
 {
     // The editors outlive the members their handlers use.
+    DisconnectWeekView();
     for (QPlainTextEdit *editor : WeekEditors)
         editor->disconnect(this);
     for (QPlainTextEdit *editor : MemoEditors)

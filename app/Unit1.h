@@ -154,6 +154,9 @@ public:
     // Week view, memo pages and search
     // Signals of the week view, the memo pages and the search page.
     void ConnectWeekView();
+    // Before the members go: the pages and the result list still signal
+    // while the widgets are taken down.
+    void DisconnectWeekView();
     // The seven day buttons, painted from WeekCells only.
     void WekBtnPaintBoxPaint(class QPainter &canvas);
     // Another day: selects it (the zoom follows); the selected day: the left

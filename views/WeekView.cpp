@@ -108,6 +108,17 @@ void TKalvoranForm::ConnectWeekView()
     FindActionUpdate();
 }
 
+void TKalvoranForm::DisconnectWeekView()
+{
+    RzPageControl1->disconnect(this);
+    FindListBox->disconnect(this);
+    FindStrComboBox->disconnect(this);
+    for (int page = 0; page < kMemoPageCount; ++page)
+        OptMemTitEdits[page]->disconnect(this);
+    for (QLineEdit *edit : TabStrEdits)
+        edit->disconnect(this);
+}
+
 bool TKalvoranForm::WeekViewEvent(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();

@@ -435,8 +435,7 @@ TEST_F(WindowStartTest, OldCalendarLibraryFailureIsShownOnceAndStartGoesOn)
     // A library that loads but lacks its functions.
     const QString broken = QDir(QCoreApplication::applicationDirPath())
                                .filePath(QStringLiteral("libbroken_koyomi.so"));
-    if (!QFile::exists(broken))
-        GTEST_SKIP() << "no broken test library in the build";
+    ASSERT_TRUE(QFile::exists(broken));
     QFile::remove(Path(QStringLiteral("libkoyomi.so")));
     ASSERT_TRUE(QFile::copy(broken, Path(QStringLiteral("libkoyomi.so"))));
     auto form = Start();

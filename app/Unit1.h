@@ -190,6 +190,8 @@ public:
     std::function<QString(const QString &title, const QString &folder, const QString &filter)>
         MemoFileDialog;
     int ZoomedRow = -1; // the editor filling WekMemPanel while WeekZoomed
+    // Week editor row fills the week panel; the other six are hidden.
+    void ShowZoomedEditor(int row);
 
 signals:
     // The window has closed for good; the message loop may end.

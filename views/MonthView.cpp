@@ -448,20 +448,8 @@ void TKalvoranForm::CalPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardMod
     if (cell.day != 0) {
         if (doubleClick || cell.day == Model.SelDay)
             return;
-        if (WeekZoomed) {
-            const int column = n % 7;
-            for (int i = 0; i < 7; ++i) {
-                QPlainTextEdit *editor = WeekEditors[i];
-                if (!editor)
-                    continue;
-                if (i == column) {
-                    editor->setGeometry(WekMemPanel->rect());
-                    editor->show();
-                } else {
-                    editor->hide();
-                }
-            }
-        }
+        if (WeekZoomed)
+            ShowZoomedEditor(n % 7);
         if (const std::optional<DateSerial> serial = EncodeDate(cell.year, cell.month, cell.day))
             SelectDate(*serial);
         return;

@@ -294,14 +294,18 @@ void TKalvoranForm::WekBtnPaintBoxMouseDown(Qt::MouseButton button, int x, int y
         WeekEditors[row]->setFocus();
         return;
     }
-    if (WeekZoomed) {
-        ZoomedRow = row;
-        WeekEditors[row]->setGeometry(WekMemPanel->rect());
-        for (int i = 0; i < 7; ++i)
-            WeekEditors[i]->setVisible(i == row);
-    }
+    if (WeekZoomed)
+        ShowZoomedEditor(row);
     if (const auto serial = EncodeDate(cell.year, cell.month, cell.day))
         SelectDate(*serial);
+}
+
+void TKalvoranForm::ShowZoomedEditor(int row)
+{
+    ZoomedRow = row;
+    WeekEditors[row]->setGeometry(WekMemPanel->rect());
+    for (int i = 0; i < 7; ++i)
+        WeekEditors[i]->setVisible(i == row);
 }
 
 void TKalvoranForm::WekMemoChange(int row)

@@ -178,6 +178,21 @@ TEST_F(WeekViewTest, SelectedDayButtonZoomsItsEditorAndAnotherDayKeepsTheZoom)
     QCoreApplication::processEvents();
     EXPECT_EQ(form->WeekEditors[5]->geometry(), form->WekMemPanel->rect());
 
+    // A day of the week picked in the month grid takes the zoom over, and
+    // keeps it through the next resize.
+    const int cell = form->Model.WeekRow * 7 + 3;
+    ASSERT_NE(form->Model.MonthCells[cell].day, 0);
+    QTest::mouseClick(form->CalPaintBox, Qt::LeftButton, {},
+                      form->CalGeometry().CellRect(cell).center());
+    EXPECT_EQ(form->Model.SelDay, form->Model.MonthCells[cell].day);
+    form->resize(form->width() - 40, form->height() - 30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->WeekEditors[3]->geometry(), form->WekMemPanel->rect());
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(form->WeekEditors[i]->isVisible(), i == 3) << i;
+    ClickRow(*form, 5);
+    ASSERT_TRUE(form->WeekZoomed);
+
     ClickRow(*form, 5);
     EXPECT_FALSE(form->WeekZoomed);
     const int height = form->WekLayout.WeekRowHeight;

@@ -34,6 +34,7 @@
 #include "settings/ShortCutText.h"
 #include "settings/UsrIniFile.h"
 #include "settings/WindowSettings.h"
+#include "views/MonthView.h"
 #include "views/PaintBox.h"
 
 namespace {
@@ -58,21 +59,6 @@ FontRecord FontRecordOf(const QFont &font)
     record.bold = font.bold();
     record.italic = font.italic();
     return record;
-}
-
-// An empty name or a size below one point keeps that of base.
-QFont FontOf(const FontRecord &record, const QFont &base)
-{
-    QFont font = base;
-    if (!record.name.isEmpty())
-        font.setFamily(record.name);
-    if (record.size > 0)
-        font.setPointSize(record.size);
-    font.setBold(record.bold);
-    font.setItalic(record.italic);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    return font;
 }
 
 // The path with the extension of its file name replaced, or appended when
@@ -202,7 +188,7 @@ void TKalvoranForm::FormCreate()
     UsrIniFile &ini = *IniFile;
 
     FontSlots = ReadFontSlots(ini, FontRecordOf(font()));
-    setFont(FontOf(FontSlots[FontSlot::BaseFont], font()));
+    setFont(SlotFont(FontSlots[FontSlot::BaseFont], font()));
 
     SaveUtf8CheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("SaveUTF8"), false));
     SetDebugTime(ini.ReadString(QStringLiteral("Test"), QStringLiteral("DebugTime"), QString()));
@@ -279,7 +265,7 @@ void TKalvoranForm::FormCreate()
     CellWidth = 0;
     CellHeight = 0;
 
-    const QFont memoFont = FontOf(FontSlots[FontSlot::MemoFont], font());
+    const QFont memoFont = SlotFont(FontSlots[FontSlot::MemoFont], font());
     for (int i = 0; i < 7; ++i) {
         auto *editor = new QPlainTextEdit(WekMemPanel);
         editor->setObjectName(QStringLiteral("WeekEditor%1").arg(i));
@@ -292,8 +278,8 @@ void TKalvoranForm::FormCreate()
 
     for (QPlainTextEdit *editor : MemoEditors)
         editor->setFont(memoFont);
-    FindListBox->setFont(FontOf(FontSlots[FontSlot::FindFont], font()));
-    RzPageControl2->setFont(FontOf(FontSlots[FontSlot::OptionFont], font()));
+    FindListBox->setFont(SlotFont(FontSlots[FontSlot::FindFont], font()));
+    RzPageControl2->setFont(SlotFont(FontSlots[FontSlot::OptionFont], font()));
 
     Data.DataModified = false;
     WeekZoomed = false;

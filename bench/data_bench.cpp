@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "BenchNotes.h"
 #include "data/DataMaintenance.h"
 #include "data/EntryKey.h"
 #include "data/ScheduleData.h"
@@ -23,33 +24,12 @@ public:
     int count = 0;
 };
 
-// 100,000 notes of kinds 0..2 over 1996..2025, in key order as a shutdown
-// save leaves them; some days hold two notes of one kind.
-QStringList MakeNotes(int count)
-{
-    std::mt19937 random(42);
-    const QString texts[] = {
-        QStringLiteral("会議 10:00\\n資料を準備する"), QStringLiteral("通院"),
-        QStringLiteral("Meeting with the team = weekly"), QStringLiteral("誕生日のお祝い"),
-        QStringLiteral("ゴミ出し（燃えるゴミ）"), QStringLiteral("出張: 大阪\\n新幹線 8:03"),
-    };
-    QStringList lines;
-    lines.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const unsigned kind = random() % 10 == 0 ? 2 : random() % 2;
-        const unsigned year = kind == 2 ? 0 : 1996 + random() % 30;
-        lines.append(EntryKey(kind, year, 1 + random() % 12, 1 + random() % 28) + QLatin1Char('=')
-                     + texts[random() % std::size(texts)] + QString::number(i));
-    }
-    SortDataList(lines, QLocale(QLocale::Japanese, QLocale::Japan));
-    return lines;
-}
 
 struct Fixture {
     Fixture()
     {
         QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-        notes = MakeNotes(100'000);
+        notes = MakeBenchNotes(100'000, 42);
         dataFile = dir.filePath(QStringLiteral("KV_DATA.TXT"));
         backupDir = dir.filePath(QStringLiteral("backup"));
         QDir(dir.path()).mkdir(QStringLiteral("backup"));

@@ -4,34 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 
+#include "BenchNotes.h"
 #include "calendar/Holiday.h"
 #include "calendar/Koyomi.h"
 #include "model/DayModel.h"
 
 namespace {
 
-QStringList MakeNotes(int count)
-{
-    QRandomGenerator random(42);
-    QStringList lines;
-    lines.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const int kind = random.bounded(3);
-        const int year = kind == 2 ? 0 : 1995 + random.bounded(30);
-        lines.append(QStringLiteral("%1%2%3%4=note %5 with some words\\nsecond line")
-                         .arg(kind, 2, 10, QLatin1Char('0'))
-                         .arg(year, 4, 10, QLatin1Char('0'))
-                         .arg(1 + random.bounded(12), 2, 10, QLatin1Char('0'))
-                         .arg(1 + random.bounded(28), 2, 10, QLatin1Char('0'))
-                         .arg(i));
-    }
-    return lines;
-}
-
 struct Fixture {
-    QStringList notes = MakeNotes(100000);
+    QStringList notes = MakeBenchNotes(100'000, 42);
     HolidayTable holidays;
     KoyomiUnit koyomi;
     DayModel model;

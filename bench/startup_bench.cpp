@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "BenchNotes.h"
 #include "app/Unit1.h"
 #include "app/Userfunc.h"
 #include "data/EntryKey.h"
@@ -22,31 +23,11 @@
 
 namespace {
 
-// 100,000 notes of kinds 0..2 over 1996..2025 in key order, in CP932 as the
-// default settings save them.
-QStringList MakeNotes(int count)
-{
-    std::mt19937 random(42);
-    const QString texts[] = {
-        QStringLiteral("会議 10:00\\n資料を準備する"), QStringLiteral("通院"),
-        QStringLiteral("誕生日のお祝い"), QStringLiteral("出張: 大阪\\n新幹線 8:03"),
-    };
-    QStringList lines;
-    lines.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const unsigned kind = random() % 10 == 0 ? 2 : random() % 2;
-        const unsigned year = kind == 2 ? 0 : 1996 + random() % 30;
-        lines.append(EntryKey(kind, year, 1 + random() % 12, 1 + random() % 28) + QLatin1Char('=')
-                     + texts[random() % std::size(texts)] + QString::number(i));
-    }
-    SortDataList(lines);
-    return lines;
-}
 
 struct StartFolder {
     StartFolder()
     {
-        WriteTextFile(dir.filePath(QStringLiteral("KV_DATA.TXT")), MakeNotes(100'000),
+        WriteTextFile(dir.filePath(QStringLiteral("KV_DATA.TXT")), MakeBenchNotes(100'000, 42),
                       TextEncoding::Cp932);
         WriteTextFile(dir.filePath(QStringLiteral("KV_MEMO.TXT")),
                       {QStringLiteral("買い物リスト"), QStringLiteral("牛乳")},
@@ -85,14 +66,5 @@ BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetMessageAnswerer([](MessageKind, const QString &, const QString &) { return true; });
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

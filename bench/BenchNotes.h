@@ -1,0 +1,57 @@
+#pragma once
+// Shared by the benchmarks: a note list of realistic shape, and the main of
+// the programs that need a QApplication.
+#include <benchmark/benchmark.h>
+
+#include <iterator>
+#include <random>
+
+#include <QApplication>
+#include <QStringList>
+
+#include "app/Userfunc.h"
+#include "data/EntryKey.h"
+#include "data/ScheduleData.h"
+
+// count notes of kinds 0..2 (one in ten an anniversary) over 1996..2025, in
+// key order as a shutdown save leaves them; some days hold two notes of one
+// kind. About one note in a thousand also holds "稟議", and one in six is
+// "通院".
+inline QStringList MakeBenchNotes(int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const QString texts[] = {
+        QStringLiteral("会議 10:00\\n資料を準備する"), QStringLiteral("通院"),
+        QStringLiteral("Meeting with the team = weekly"), QStringLiteral("誕生日のお祝い"),
+        QStringLiteral("ゴミ出し（燃えるゴミ）"), QStringLiteral("出張: 大阪\\n新幹線 8:03"),
+    };
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const unsigned kind = random() % 10 == 0 ? 2 : random() % 2;
+        const unsigned year = kind == 2 ? 0 : 1996 + random() % 30;
+        QString text = texts[random() % std::size(texts)];
+        if (random() % 1000 == 0)
+            text += QStringLiteral("\\n稟議書の提出");
+        lines.append(EntryKey(kind, year, 1 + random() % 12, 1 + random() % 28)
+                     + QLatin1Char('=') + text + QString::number(i));
+    }
+    SortDataList(lines);
+    return lines;
+}
+
+// For benchmarks of widgets: offscreen unless a platform is chosen, every
+// message box answered Yes.
+inline int RunWidgetBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetMessageAnswerer([](MessageKind, const QString &, const QString &) { return true; });
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

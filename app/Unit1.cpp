@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -199,6 +200,7 @@ void TKalvoranForm::FormCreate()
         = ini.ReadString(General, QStringLiteral("DataDir"), QFileInfo(DataFilePath).path());
     BackupDirPath = ini.ReadString(General, QStringLiteral("BackupDir"), QString());
     LoadDataFile(Data, DataFilePath, *this);
+    Model.NotesChanged();
 
     InfoFilePath = ini.ReadString(General, QStringLiteral("ExtInfFile"), QString());
     if (!InfoFilePath.isEmpty() && QFileInfo::exists(InfoFilePath)) {
@@ -516,6 +518,8 @@ bool TKalvoranForm::eventFilter(QObject *watched, QEvent *event)
 
 void TKalvoranForm::SelectDate(DateSerial serial)
 {
+    // Text still being composed belongs to the day it was typed on.
+    QGuiApplication::inputMethod()->commit();
     const DayChanges changes = Model.SelectDate(serial);
     if (changes.weekRebuilt)
         LoadWeekEditors();
@@ -533,7 +537,8 @@ void TKalvoranForm::LoadWeekEditors()
     LoadingEditors = true;
     for (int i = 0; i < 7; ++i) {
         WeekEditors[i]->setPlainText(Model.EditorText(i));
-        WeekEditors[i]->setReadOnly(Model.CurrentKind == kCalendarInfoKind);
+        WeekEditors[i]->setReadOnly(Model.CurrentKind == kCalendarInfoKind
+                                    || Model.WeekCells[i].day == 0);
         Model.WeekCells[i].edited = false;
     }
     LoadingEditors = false;
@@ -607,7 +612,7 @@ void TKalvoranForm::WriteSettings()
 bool TKalvoranForm::SaveNotes()
 {
     try {
-        StoreWeekEdits(Data.DataList, Model.WeekCells, Model.CurrentKind);
+        Model.StoreWeekEdits();
         if (!SaveDataAtShutdown(Data, DataFilePath, SaveOptions(), *this))
             return false;
         Data.DataModified = false;
@@ -621,6 +626,7 @@ bool TKalvoranForm::SaveNotes()
 
 void TKalvoranForm::FormCloseQuery(bool &canClose)
 {
+    QGuiApplication::inputMethod()->commit();
     canClose = true;
     WriteSettings();
     if (!IniFile->Save(false))

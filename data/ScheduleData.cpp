@@ -47,7 +47,15 @@ void SortForSaving(QStringList &lines)
 
 bool IsRefusedFile(const ScheduleData &data, const QString &path)
 {
-    return !data.RefusedFilePath.isEmpty() && IsSameFile(path, data.RefusedFilePath);
+    return std::any_of(data.RefusedFilePaths.begin(), data.RefusedFilePaths.end(),
+                       [&path](const QString &refused) { return IsSameFile(path, refused); });
+}
+
+void Refuse(ScheduleData &data, const QString &path)
+{
+    // Refusing another file must not lift the protection of the first.
+    if (!IsRefusedFile(data, path))
+        data.RefusedFilePaths.append(path);
 }
 
 int StoredKindYear(int kind, uint16_t year)
@@ -66,19 +74,20 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
             // An existing file we cannot read is not an empty one: refuse it,
             // so that no later save replaces it.
             sink.ErrorMessage(QStringLiteral(" [%1] の読み込みに失敗しました").arg(dataFilePath));
-            data.RefusedFilePath = dataFilePath;
+            Refuse(data, dataFilePath);
             return false;
         }
         if (!read.lines.isEmpty() && !LooksLikeDataLine(read.lines.constFirst())) {
             sink.WarningMessage(kInvalidDataText);
-            data.RefusedFilePath = dataFilePath;
+            Refuse(data, dataFilePath);
             return false;
         }
         lines = std::move(read.lines);
     }
     data.DataList = std::move(lines);
     data.DataModified = false;
-    data.RefusedFilePath.clear();
+    data.RefusedFilePaths.removeIf(
+        [&dataFilePath](const QString &refused) { return IsSameFile(dataFilePath, refused); });
     return true;
 }
 

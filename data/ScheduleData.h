@@ -16,9 +16,9 @@ struct ScheduleData {
     QStringList DataList;
     // Set by editing, merging and archiving; cleared by a successful load.
     bool DataModified = false;
-    // The data file LoadDataFile refused last; empty when the last load
-    // succeeded. The data saves below never overwrite this file.
-    QString RefusedFilePath;
+    // Every data file LoadDataFile refused and did not load later; the data
+    // saves below never overwrite them.
+    QStringList RefusedFilePaths;
 };
 
 struct TextSaveOptions {

@@ -1,5 +1,6 @@
 #include "model/DayModel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "calendar/Holiday.h"
@@ -62,8 +63,7 @@ int DayModel::SelectedWeekIndex() const
 
 DayChanges DayModel::SelectDate(DateSerial serial)
 {
-    if (DataList)
-        StoreWeekEdits(*DataList, WeekCells, CurrentKind);
+    StoreWeekEdits();
     PrevYear = SelYear;
     PrevMonth = SelMonth;
     PrevDay = SelDay;
@@ -146,7 +146,14 @@ DayChanges DayModel::DayChanged()
     if (rebuildWeek) {
         for (int i = 0; i < kWeekCellCount; ++i) {
             calinf_rec &cell = WeekCells[i];
-            FillDay(cell, DecodeDate(selFirst + i));
+            const CalDate date = DecodeDate(selFirst + i);
+            // The week of 0001-01-01 or 9999-12-31 runs past the calendar's
+            // ends: those cells hold no day and take no notes.
+            if (!IsValidDate(date.year, date.month, date.day)) {
+                cell = calinf_rec();
+                continue;
+            }
+            FillDay(cell, date);
             cell.text[3] = MoonLine(cell) + cell.text[3];
             cell.edited = false;
         }
@@ -221,6 +228,19 @@ void DayModel::BuildNoteIndex()
     }
     NoteIndexLines = DataList->constData();
     NoteIndexSize = count;
+}
+
+void DayModel::StoreWeekEdits()
+{
+    if (!DataList)
+        return;
+    // A cleared note removes its line and a new one is appended: the list can
+    // keep its size while its lines move, which the index cannot see.
+    const bool edited = std::any_of(WeekCells.begin(), WeekCells.end(),
+                                    [](const calinf_rec &cell) { return cell.edited; });
+    ::StoreWeekEdits(*DataList, WeekCells, CurrentKind);
+    if (edited)
+        NotesChanged();
 }
 
 void DayModel::NotesChanged()

@@ -65,8 +65,11 @@ public:
     QStringList *DataList = nullptr;
     DayTextSources Sources;
 
+    // Writes the edited week cells back into DataList under CurrentKind.
+    // Every write-back must come through here, not through the data layer's
+    // StoreWeekEdits, so that the note index sees the change.
+    void StoreWeekEdits();
     // To be called after DataList was loaded, merged, archived or sorted.
-    // (Edits through StoreWeekEdits need no call.)
     void NotesChanged();
 
 private:

@@ -35,7 +35,7 @@ int SelectedRow(const QListWidget &list)
 void TKalvoranForm::StartFindActionExecute()
 {
     // Typing not yet written back is found as well.
-    StoreWeekEdits(Data.DataList, Model.WeekCells, Model.CurrentKind);
+    Model.StoreWeekEdits();
     QStringList history;
     history.reserve(FindStrComboBox->count());
     for (int i = 0; i < FindStrComboBox->count(); ++i)

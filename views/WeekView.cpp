@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -311,8 +313,10 @@ void TKalvoranForm::ShowZoomedEditor(int row)
 void TKalvoranForm::WekMemoChange(int row)
 {
     QPlainTextEdit *editor = WeekEditors[row];
-    // Text put in by the program, or arriving without the focus, is no edit.
-    if (LoadingEditors || !editor->hasFocus() || editor->isReadOnly())
+    // Text put in by the program is no edit. Text arriving without the focus
+    // is: a drag and drop gives the editor no focus, and dropped notes must
+    // not be lost.
+    if (LoadingEditors || editor->isReadOnly())
         return;
     const int kind = Model.CurrentKind;
     calinf_rec &cell = Model.WeekCells[row];
@@ -334,7 +338,8 @@ void TKalvoranForm::WekMemoChange(int row)
 
 void TKalvoranForm::MemRzTabControlChanging()
 {
-    StoreWeekEdits(Data.DataList, Model.WeekCells, Model.CurrentKind);
+    QGuiApplication::inputMethod()->commit();
+    Model.StoreWeekEdits();
 }
 
 void TKalvoranForm::MemRzTabControlChange(int kind)
@@ -343,7 +348,7 @@ void TKalvoranForm::MemRzTabControlChange(int kind)
     // kind, so the edits are stored under it first.
     MemRzTabControlChanging();
     Model.CurrentKind = std::clamp(kind, 0, kEntryKindCount - 1);
-    StoreWeekEdits(Data.DataList, Model.WeekCells, Model.CurrentKind);
+    Model.StoreWeekEdits();
     LoadWeekEditors();
     const QColor background
         = SlotColor(ColorSlots[WeekEditorBackgroundSlot(Model.CurrentKind)]);
@@ -358,7 +363,7 @@ void TKalvoranForm::MemRzTabControlChange(int kind)
 
 void TKalvoranForm::ChgMemoActionExecute(int kind)
 {
-    StoreWeekEdits(Data.DataList, Model.WeekCells, Model.CurrentKind);
+    Model.StoreWeekEdits();
     RzPageControl1->setCurrentWidget(WeekSheet);
     if (MemRzTabControl->currentIndex() != kind)
         MemRzTabControl->setCurrentIndex(kind); // runs MemRzTabControlChange
@@ -384,9 +389,10 @@ void TKalvoranForm::ChgTabActionExecute(int tag)
 
 void TKalvoranForm::RzPageControl1Changing()
 {
+    QGuiApplication::inputMethod()->commit();
     // The tab widget tells only after the switch; the week edits are the
     // same before and after it.
-    StoreWeekEdits(Data.DataList, Model.WeekCells, Model.CurrentKind);
+    Model.StoreWeekEdits();
 }
 
 void TKalvoranForm::RzPageControl1Change()

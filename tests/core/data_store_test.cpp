@@ -68,12 +68,12 @@ TEST_F(DataStoreTest, LoadTestsOnlyTheFirstLine)
             EXPECT_EQ(data.DataList, (QStringList{r.firstLine, u"0020240306=b"_s, u"xyz"_s}));
             EXPECT_FALSE(data.DataModified);
             EXPECT_TRUE(sink.messages.empty());
-            EXPECT_TRUE(data.RefusedFilePath.isEmpty());
+            EXPECT_TRUE(data.RefusedFilePaths.isEmpty());
         } else {
             EXPECT_EQ(data.DataList, QStringList{u"0020200101=old"_s});
             EXPECT_TRUE(data.DataModified);
             EXPECT_EQ(sink.messages, (std::vector<SinkMessage>{{"warning", kInvalidData}}));
-            EXPECT_EQ(data.RefusedFilePath, path);
+            EXPECT_EQ(data.RefusedFilePaths, QStringList{path});
         }
     }
 }
@@ -137,7 +137,7 @@ TEST_F(DataStoreTest, AnExistingFileThatCannotBeReadIsRefused)
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].box, "error");
     EXPECT_TRUE(sink.messages[0].text.contains(path));
-    EXPECT_EQ(data.RefusedFilePath, path);
+    EXPECT_EQ(data.RefusedFilePaths, QStringList{path});
 }
 
 // --- Saving a text file ----------------------------------------------------
@@ -485,6 +485,22 @@ TEST_F(DataStoreTest, ARefusedFileIsNeverOverwritten)
     data.DataModified = true;
     EXPECT_TRUE(SaveDataAtShutdown(data, other, {}, sink));
     EXPECT_EQ(ReadBytes(other), "0020240306=x\r\n");
+}
+
+TEST_F(DataStoreTest, RefusingASecondFileKeepsTheFirstProtected)
+{
+    const QString first = Path(u"KV_DATA.TXT"_s);
+    const QString second = Path(u"other.txt"_s);
+    const QByteArray firstBytes = "header of a hand-edited file\r\n0020240305=years of notes\r\n";
+    ASSERT_TRUE(WriteBytes(first, firstBytes));
+    ASSERT_TRUE(WriteBytes(second, "not data either\r\n"));
+    EXPECT_FALSE(LoadDataFile(data, first, sink)); // at start-up
+    SetDayText(data.DataList, 0, 2024, 3, 6, u"typed"_s);
+    data.DataModified = true;
+    EXPECT_FALSE(LoadDataFile(data, second, sink)); // a switch that fails too
+    EXPECT_FALSE(SaveDataAtShutdown(data, first, {}, sink));
+    EXPECT_EQ(ReadBytes(first), firstBytes);
+    EXPECT_EQ(data.RefusedFilePaths, (QStringList{first, second}));
 }
 
 TEST(DataFiles, IsSameFileFollowsTheFileSystem)

@@ -152,6 +152,47 @@ TEST_F(DayModelTest, NotesFollowTheListWhenItIsReorderedOrGrows)
     EXPECT_EQ(model.MonthCells[march5 + 1].text[0], QString());
 }
 
+TEST_F(DayModelTest, ANoteClearedAndAnotherAddedAtTheSameSizeIsShown)
+{
+    dataList = {
+        QStringLiteral("0020240101=jan"),
+        QStringLiteral("0020240331=old"),
+        QStringLiteral("0020241225=dec"),
+    };
+    Start(2024, 4, 2); // the week of 31 March .. 6 April
+    ASSERT_EQ(model.WeekCells[0].text[0], QStringLiteral("old"));
+
+    // Clear 31 March, then write an anniversary on 1 April under the other
+    // kind: one line goes, one comes, the list keeps its size.
+    model.WeekCells[0].text[0].clear();
+    model.WeekCells[0].edited = true;
+    model.StoreWeekEdits();
+    model.CurrentKind = 2;
+    model.WeekCells[1].text[2] = QStringLiteral("anniversary");
+    model.WeekCells[1].edited = true;
+    model.StoreWeekEdits();
+    ASSERT_EQ(dataList.size(), 3);
+
+    model.SelectDate(Serial(2025, 4, 1));
+    EXPECT_EQ(model.MonthCells[model.FirstCellOfMonth(2025, 4)].text[2], QStringLiteral("anniversary"));
+    EXPECT_EQ(model.WeekCells[model.SelectedWeekIndex()].text[2], QStringLiteral("anniversary"));
+}
+
+TEST_F(DayModelTest, WeeksPastTheCalendarsEndsHoldNoDays)
+{
+    Start(9999, 12, 31); // a Friday: Saturday would be 10000-01-01
+    EXPECT_EQ(model.WeekCells[5].day, 31);
+    EXPECT_EQ(model.WeekCells[6].day, 0);
+    model.WeekCells[6].text[0] = QStringLiteral("x");
+    model.WeekCells[6].edited = true;
+    model.SelectDate(Serial(9999, 12, 30));
+    EXPECT_TRUE(dataList.isEmpty());
+
+    model.SelectDate(Serial(1, 1, 1)); // a Monday
+    EXPECT_EQ(model.WeekCells[0].day, 0);
+    EXPECT_EQ(model.WeekCells[1].day, 1);
+}
+
 TEST_F(DayModelTest, CellsCarryHolidayAndMoonAtMoonHour)
 {
     model.MoonHour = 3;

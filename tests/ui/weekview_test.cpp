@@ -114,15 +114,22 @@ TEST_F(WeekViewTest, TypedNoteReachesTheFileAndComesBackAfterARestart)
     EXPECT_EQ(again->WeekEditors[1]->toPlainText(), QStringLiteral("歯医者"));
 }
 
-TEST_F(WeekViewTest, TextSetWithoutFocusIsNoEdit)
+TEST_F(WeekViewTest, ReloadsAreNoEditButTextDroppedWithoutFocusIs)
 {
     WriteIni(kMonday);
     auto form = Start();
-    form->FindStrComboBox->setFocus();
-    form->WeekEditors[2]->setPlainText(QStringLiteral("not typed"));
-    EXPECT_TRUE(form->Model.WeekCells[2].text[0].isEmpty());
-    EXPECT_FALSE(form->Model.WeekCells[2].edited);
+    // The program's own reloads (another week and back) change nothing.
+    form->SelectDate(*EncodeDate(2026, 12, 21));
+    form->SelectDate(*EncodeDate(2026, 12, 14));
     EXPECT_FALSE(form->Data.DataModified);
+
+    // A drop lands in an editor that does not hold the focus (from another
+    // program the window is not even active); it is the user's text all the same.
+    form->FindStrComboBox->setFocus();
+    form->WeekEditors[2]->insertPlainText(QStringLiteral("dropped note"));
+    EXPECT_EQ(form->Model.WeekCells[2].text[0], QStringLiteral("dropped note"));
+    EXPECT_TRUE(form->Model.WeekCells[2].edited);
+    EXPECT_TRUE(form->Data.DataModified);
 }
 
 TEST_F(WeekViewTest, CalendarInformationIsReadOnlyAndTheOtherKindsTakeTyping)

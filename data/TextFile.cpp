@@ -7,6 +7,50 @@
 
 namespace {
 
+// Well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF) holding at least one non-ASCII character.
+bool IsNonAsciiUtf8(QByteArrayView bytes)
+{
+    bool nonAscii = false;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF; // range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > n)
+            return false;
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        nonAscii = true;
+        i += length;
+    }
+    return nonAscii;
+}
+
 QString DecodeWhole(const QByteArray &bytes)
 {
     auto startsWith = [&](std::initializer_list<unsigned char> bom) {
@@ -35,6 +79,14 @@ QString DecodeWhole(const QByteArray &bytes)
         if (bytes.size() % 2 != 0)
             text += QChar(QChar::ReplacementCharacter);
         return text;
+    }
+    // Without a mark the file is CP932, unless it is well-formed UTF-8 with
+    // some non-ASCII text: a Linux editor saves UTF-8 without a mark, and
+    // reading that as CP932 would garble it for good at the next save.
+    // Japanese CP932 text is practically never well-formed UTF-8.
+    if (IsNonAsciiUtf8(bytes)) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        return decoder.decode(bytes);
     }
     QStringDecoder decoder("CP932");
     return decoder.decode(bytes);

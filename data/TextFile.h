@@ -10,8 +10,9 @@ enum class TextEncoding {
     Cp932,   // Shift-JIS as Windows writes it
 };
 
-// A byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE; anything else is
-// CP932. CR LF, lone LF and lone CR end a line; a final line break does not
+// A byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE; without one the
+// text is CP932, or UTF-8 when the bytes are well-formed UTF-8 with some
+// non-ASCII text (as Linux editors save it). CR LF, lone LF and lone CR end a line; a final line break does not
 // start another line. Never fails: undecodable bytes become U+FFFD.
 QStringList DecodeTextLines(const QByteArray &bytes);
 

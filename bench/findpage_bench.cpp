@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,9 +16,9 @@
 #include "app/Userfunc.h"
 #include "data/EntryKey.h"
 #include "data/ScheduleData.h"
+#include "data/TextFile.h"
 
 namespace {
-
 
 struct FindWindow {
     FindWindow()
@@ -28,7 +27,10 @@ struct FindWindow {
         form->show();
         while (!form->MainShown)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        form->Data.DataList = MakeBenchNotes(100'000, 11);
+        // As LoadDataFile leaves them: read in order, so that the texts lie in
+        // memory in list order.
+        form->Data.DataList = DecodeTextLines(
+            EncodeTextLines(MakeBenchNotes(100'000, 11), TextEncoding::Utf8Bom));
         form->Model.NotesChanged();
         form->RzPageControl1->setCurrentWidget(form->FindSheet);
     }

@@ -2,7 +2,6 @@
 // word, a word in every sixth note and a month written as digits.
 #include <benchmark/benchmark.h>
 
-#include <random>
 
 #include <QStringList>
 

@@ -37,15 +37,7 @@ struct Fixture {
         model.Init(CalDate{2027, 1, 22});
         model.ForceRebuild = true;
         model.SelectDate(*EncodeDate(2027, 1, 22));
-        input.monthCells = &model.MonthCells;
-        input.weekCells = &model.WeekCells;
-        input.weekRow = model.WeekRow;
-        input.selYear = model.SelYear;
-        input.selMonth = model.SelMonth;
-        input.selDay = model.SelDay;
-        input.todayYear = model.TodayYear;
-        input.todayMonth = model.TodayMonth;
-        input.todayDay = model.TodayDay;
+        input = MonthGridInputOf(model);
         input.colors = DefaultColors();
         input.dateFont = DefaultUiFont();
         input.markFont = DefaultUiFont();

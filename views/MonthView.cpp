@@ -201,6 +201,21 @@ void PaintMonthHeader(QPainter &canvas, int width, int height, const MonthGridGe
     }
 }
 
+MonthGridInput MonthGridInputOf(const DayModel &model)
+{
+    MonthGridInput input;
+    input.monthCells = &model.MonthCells;
+    input.weekCells = &model.WeekCells;
+    input.weekRow = model.WeekRow;
+    input.selYear = model.SelYear;
+    input.selMonth = model.SelMonth;
+    input.selDay = model.SelDay;
+    input.todayYear = model.TodayYear;
+    input.todayMonth = model.TodayMonth;
+    input.todayDay = model.TodayDay;
+    return input;
+}
+
 int CellBackgroundSlot(const MonthGridInput &input, const calinf_rec &cell)
 {
     if (cell.day == 0)
@@ -409,16 +424,7 @@ MonthHeaderInput TKalvoranForm::MonthHeader() const
 
 MonthGridInput TKalvoranForm::MonthGrid() const
 {
-    MonthGridInput input;
-    input.monthCells = &Model.MonthCells;
-    input.weekCells = &Model.WeekCells;
-    input.weekRow = Model.WeekRow;
-    input.selYear = Model.SelYear;
-    input.selMonth = Model.SelMonth;
-    input.selDay = Model.SelDay;
-    input.todayYear = Model.TodayYear;
-    input.todayMonth = Model.TodayMonth;
-    input.todayDay = Model.TodayDay;
+    MonthGridInput input = MonthGridInputOf(Model);
     input.colors = ColorSlots;
     input.dateFont = SlotFont(FontSlots[FontSlot::DateFont], font());
     input.markFont = SlotFont(FontSlots[FontSlot::MarkFont], font());

@@ -11,6 +11,8 @@
 #include "model/DayRecord.h"
 #include "settings/Appearance.h"
 
+class DayModel;
+
 class QPainter;
 class HolidayTable;
 
@@ -107,6 +109,8 @@ struct MonthGridInput {
     QFont markFont;
     std::array<QString, 3> marks; // the mark texts, at most two characters are drawn
 };
+// The model's part of the input: cells, week row, selected and today's date.
+MonthGridInput MonthGridInputOf(const DayModel &model);
 // Background of cell: TodayBtn, SelectBtn, NormalBtn or BlankBtn slot index.
 int CellBackgroundSlot(const MonthGridInput &input, const calinf_rec &cell);
 void PaintMonthGrid(QPainter &canvas, int width, int height, const MonthGridGeometry &geometry,

@@ -8,7 +8,13 @@
 #include <ostream>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QTemporaryDir>
+
 #include "data/MessageSink.h"
+#include "data/ScheduleData.h"
 
 struct SinkMessage {
     QString box; // "error", "warning", "info" or "confirm"
@@ -54,3 +60,19 @@ inline QByteArray ReadBytes(const QString &path)
         return QByteArray("<unreadable>");
     return file.readAll();
 }
+
+// A temporary folder, the Japanese collation the sorts are checked with, a
+// recording sink and an empty note store.
+class DataFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    }
+    QString Path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    RecordingSink sink;
+    ScheduleData data;
+};

@@ -12,19 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class MaintenanceTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    }
-    QString Path(const QString &name) const { return dir.filePath(name); }
-
-    QTemporaryDir dir;
-    RecordingSink sink;
-    ScheduleData data;
-};
+class MaintenanceTest : public DataFileTest {};
 
 TEST(SaveYears, FromLastYearDownToTheEarliestDatedNote)
 {

@@ -26,19 +26,7 @@ QByteArray Cp932(const QString &text)
     return encoder.encode(text);
 }
 
-class DataStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    }
-    QString Path(const QString &name) const { return dir.filePath(name); }
-
-    QTemporaryDir dir;
-    RecordingSink sink;
-    ScheduleData data;
-};
+class DataStoreTest : public DataFileTest {};
 
 // --- Loading ---------------------------------------------------------------
 

@@ -122,15 +122,7 @@ protected:
         model.ForceRebuild = true;
         model.SelectDate(*EncodeDate(selected.year, selected.month, selected.day));
         geometry = MonthGridGeometry::FromClient(7 * cellWidth, 6 * cellHeight);
-        input.monthCells = &model.MonthCells;
-        input.weekCells = &model.WeekCells;
-        input.weekRow = model.WeekRow;
-        input.selYear = model.SelYear;
-        input.selMonth = model.SelMonth;
-        input.selDay = model.SelDay;
-        input.todayYear = model.TodayYear;
-        input.todayMonth = model.TodayMonth;
-        input.todayDay = model.TodayDay;
+        input = MonthGridInputOf(model);
         input.colors = colors;
         input.dateFont = DefaultUiFont();
         input.markFont = DefaultUiFont();

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -19,7 +21,7 @@ constexpr int kMaxMoonSize = 2048;
 // The cache holds a few screens' worth of moons, then starts over.
 constexpr int kMaxCachedPictures = 256;
 constexpr qsizetype kMaxCachedBytes = 32 * 1024 * 1024;
-constexpr qsizetype kMaxKeptWorkingBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxKeptRowStarts = 1024 * 1024;
 
 // ---- Resampling ----------------------------------------------------------
 
@@ -197,37 +199,278 @@ inline uint8_t ToByte(float value)
 
 // ---- Moon ----------------------------------------------------------------
 
-void FillRegion(QImage &image, const QRegion &region, QRgb colour)
+// Sets of pixels along one row: half-open runs [from, to), in order, apart.
+// Flat pairs (from, to, from, to, ...).
+using Runs = std::vector<int>;
+
+// The rows of a region, one list of runs per row: row y holds
+// points[offset[y]] .. points[offset[y + 1]].
+struct RegionRows {
+    std::vector<int> offset;
+    std::vector<int> points;
+};
+
+// One edge of a polygon walked down one row at a time, in whole pixels: x is
+// where the row's span starts (left edges) or ends (right edges), chosen so
+// that the pixels whose centres lie inside are in.
+struct EdgeWalk {
+    int x = 0;
+    int error = 0;
+    int step = 0;     // whole pixels per row
+    int stepOver = 0; // step ± 1, when the error spills over
+    int spill = 0;    // error change with stepOver
+    int keep = 0;     // error change with step
+
+    EdgeWalk(int dy, int fromX, int toX)
+    {
+        x = fromX;
+        const int dx = toX - fromX;
+        step = dx / dy;
+        if (dx < 0) {
+            stepOver = step - 1;
+            spill = -2 * dx + 2 * dy * stepOver;
+            keep = -2 * dx + 2 * dy * step;
+            error = 2 * step * dy - 2 * dx - 2 * dy;
+        } else {
+            stepOver = step + 1;
+            spill = 2 * dx - 2 * dy * stepOver;
+            keep = 2 * dx - 2 * dy * step;
+            error = -2 * step * dy + 2 * dx;
+        }
+    }
+    void Down()
+    {
+        if (stepOver > 0 ? error > 0 : error >= 0) {
+            x += stepOver;
+            error += spill;
+        } else {
+            x += step;
+            error += keep;
+        }
+    }
+};
+
+// The rows of QRegion(rect, QRegion::Ellipse) without building the region,
+// whose rectangle lists cost more than everything else about a moon: the
+// same polygon, filled row by row by the even-odd rule with the same edge
+// walk, each row's crossings taken in pairs [left, right).
+void EllipseRows(const QRect &rect, int rows, RegionRows &out)
 {
-    const QRect bounds = image.rect();
-    for (const QRect &rect : region) {
-        const QRect r = rect.intersected(bounds);
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            std::fill(line + r.left(), line + r.right() + 1, colour);
+    out.offset.assign(static_cast<size_t>(rows) + 1, 0);
+    out.points.clear();
+    if (rect.isEmpty())
+        return;
+    QPainterPath path;
+    path.addEllipse(rect.x(), rect.y(), rect.width(), rect.height());
+    const QList<QPolygonF> outlines = path.toSubpathPolygons();
+    if (outlines.isEmpty())
+        return;
+    const QPolygon polygon = outlines.front().toPolygon();
+    const qsizetype corners = polygon.size();
+    if (corners < 2)
+        return;
+    // Crossings per row: counted, then placed.
+    thread_local std::vector<int> crossings;
+    std::vector<int> &count = out.offset; // count[y + 1], then the starts
+    for (qsizetype i = 0; i < corners; ++i) {
+        const QPoint &a = polygon[i == 0 ? corners - 1 : i - 1];
+        const QPoint &b = polygon[i];
+        const int top = std::max(std::min(a.y(), b.y()), 0);
+        const int bottom = std::min(std::max(a.y(), b.y()), rows); // exclusive
+        for (int y = top; y < bottom; ++y)
+            ++count[static_cast<size_t>(y) + 1];
+    }
+    for (int y = 0; y < rows; ++y)
+        count[static_cast<size_t>(y) + 1] += count[static_cast<size_t>(y)];
+    crossings.resize(static_cast<size_t>(count[static_cast<size_t>(rows)]));
+    thread_local std::vector<int> fill;
+    fill.assign(count.begin(), count.end() - 1);
+    for (qsizetype i = 0; i < corners; ++i) {
+        const QPoint &previous = polygon[i == 0 ? corners - 1 : i - 1];
+        const QPoint &current = polygon[i];
+        if (previous.y() == current.y())
+            continue; // a level edge crosses no row
+        const QPoint &top = previous.y() < current.y() ? previous : current;
+        const QPoint &bottom = previous.y() < current.y() ? current : previous;
+        EdgeWalk edge(bottom.y() - top.y(), top.x(), bottom.x());
+        for (int y = top.y(); y < bottom.y(); ++y) {
+            if (y >= 0 && y < rows)
+                crossings[static_cast<size_t>(fill[static_cast<size_t>(y)]++)] = edge.x;
+            if (y + 1 < bottom.y())
+                edge.Down();
+        }
+    }
+    // Each row's crossings in order, paired; empty spans dropped and
+    // touching ones joined, as the region keeps them.
+    for (int y = 0; y < rows; ++y) {
+        const auto from = crossings.begin() + count[static_cast<size_t>(y)];
+        const auto to = crossings.begin() + count[static_cast<size_t>(y) + 1];
+        std::sort(from, to);
+        const size_t rowStart = out.points.size();
+        for (auto it = from; it + 1 < to; it += 2) {
+            if (it[0] == it[1])
+                continue;
+            if (out.points.size() > rowStart && out.points.back() == it[0])
+                out.points.back() = it[1];
+            else {
+                out.points.push_back(it[0]);
+                out.points.push_back(it[1]);
+            }
+        }
+        count[static_cast<size_t>(y)] = static_cast<int>(rowStart);
+    }
+    count[static_cast<size_t>(rows)] = static_cast<int>(out.points.size());
+}
+
+struct RunsView {
+    const int *points;
+    int count; // points, twice the runs
+};
+
+RunsView RowOf(const RegionRows &rows, int y)
+{
+    const int from = rows.offset[static_cast<size_t>(y)];
+    return {rows.points.data() + from, rows.offset[static_cast<size_t>(y) + 1] - from};
+}
+
+// The pixels of the row in a and b combined by keep(in a, in b), as runs.
+template <typename Keep>
+void CombineRuns(RunsView a, RunsView b, Keep keep, Runs &out)
+{
+    out.clear();
+    int i = 0;
+    int j = 0;
+    bool inA = false;
+    bool inB = false;
+    bool in = false;
+    while (i < a.count || j < b.count) {
+        const int x = std::min(i < a.count ? a.points[i] : INT_MAX, j < b.count ? b.points[j] : INT_MAX);
+        if (i < a.count && a.points[i] == x) {
+            inA = !inA;
+            ++i;
+        }
+        if (j < b.count && b.points[j] == x) {
+            inB = !inB;
+            ++j;
+        }
+        const bool now = keep(inA, inB);
+        if (now != in) {
+            if (now) {
+                out.push_back(x);
+            } else if (out.back() == x) {
+                out.pop_back(); // nothing between
+            } else {
+                out.push_back(x);
+            }
+            in = now;
         }
     }
 }
 
-// Draws the hard-edged picture into image, reallocating it only when its
-// size differs.
-bool PaintWorkingImage(QImage &image, const MoonShape &shape, QRgb lit, QRgb dark, QRgb back)
+RunsView ViewOf(const Runs &runs)
+{
+    return {runs.data(), static_cast<int>(runs.size())};
+}
+
+// The hard-edged picture as colour runs: row y changes its colour at
+// starts[offset[y]] .. starts[offset[y + 1] - 1] (the first is 0) to the
+// colour beside each start. Neighbouring runs always differ in colour, even
+// when two of the three colours are the same.
+struct MoonRows {
+    int size = 0;
+    std::vector<int> offset;
+    std::vector<int> starts;
+    std::vector<QRgb> colours;
+};
+
+// The full disc's rows, shared by every moon of a size.
+const RegionRows &DiscRows(int doubledSize)
+{
+    thread_local int lastSize = -1;
+    thread_local RegionRows rows;
+    if (doubledSize != lastSize) {
+        EllipseRows(QRect(0, 0, doubledSize, doubledSize), doubledSize, rows);
+        lastSize = doubledSize;
+    }
+    return rows;
+}
+
+// The rows of the lit region L and of the rest of the disc, the same pixel
+// sets MoonLitRegion and its exclusive-or with the disc give, without the
+// region arithmetic.
+void MakeMoonRows(const MoonShape &shape, QRgb lit, QRgb dark, QRgb back, MoonRows &out)
 {
     const int s = shape.doubledSize;
-    if (s <= 0)
-        return false;
-    if (image.size() != QSize(s, s) || image.format() != QImage::Format_RGB32) {
-        image = QImage(s, s, QImage::Format_RGB32);
-        if (image.isNull())
-            return false;
+    const RegionRows &disc = DiscRows(s);
+    thread_local RegionRows terminator;
+    const QRect terminatorRect(shape.inset, 0, s - 2 * shape.inset, s);
+    EllipseRows(terminatorRect, s, terminator);
+    const int halfPoints[2] = {shape.rightHalf ? s / 2 : 0, shape.rightHalf ? s : s / 2};
+    const RunsView half{halfPoints, 2};
+    lit |= 0xFF000000u;
+    dark |= 0xFF000000u;
+    back |= 0xFF000000u;
+
+    out.size = s;
+    out.offset.resize(static_cast<size_t>(s) + 1);
+    out.starts.clear();
+    out.colours.clear();
+    thread_local Runs litHalf;
+    thread_local Runs litRuns;
+    thread_local Runs darkRuns;
+    for (int y = 0; y < s; ++y) {
+        out.offset[static_cast<size_t>(y)] = static_cast<int>(out.starts.size());
+        const RunsView discRow = RowOf(disc, y);
+        const RunsView terminatorRow = RowOf(terminator, y);
+        if (shape.crescent) {
+            CombineRuns(discRow, half, [](bool a, bool b) { return a && b; }, litHalf);
+            CombineRuns(ViewOf(litHalf), terminatorRow, [](bool a, bool b) { return a && !b; }, litRuns);
+        } else {
+            CombineRuns(half, terminatorRow, [](bool a, bool b) { return a || b; }, litHalf);
+            CombineRuns(ViewOf(litHalf), discRow, [](bool a, bool b) { return a && b; }, litRuns);
+        }
+        CombineRuns(discRow, ViewOf(litRuns), [](bool a, bool b) { return a && !b; }, darkRuns);
+
+        // Lit and dark runs never overlap; walk both in order.
+        const size_t rowFrom = out.starts.size();
+        const auto put = [&](int x, QRgb colour) {
+            if (x >= s)
+                return; // no pixel there
+            if (out.starts.size() > rowFrom && out.starts.back() == x) {
+                out.starts.pop_back(); // the run before is empty
+                out.colours.pop_back();
+            }
+            if (out.starts.size() > rowFrom && ((out.colours.back() ^ colour) & 0xFFFFFFu) == 0)
+                return; // the same colour goes on
+            out.starts.push_back(x);
+            out.colours.push_back(colour);
+        };
+        put(0, back);
+        size_t l = 0;
+        size_t d = 0;
+        while (l < litRuns.size() || d < darkRuns.size()) {
+            const bool takeLit = d >= darkRuns.size() || (l < litRuns.size() && litRuns[l] < darkRuns[d]);
+            const Runs &runs = takeLit ? litRuns : darkRuns;
+            size_t &at = takeLit ? l : d;
+            put(std::max(runs[at], 0), takeLit ? lit : dark);
+            put(std::max(runs[at + 1], 0), back);
+            at += 2;
+        }
     }
-    image.fill(back | 0xFF000000u);
-    const QRegion disc = MoonDiscRegion(s);
-    const QRegion litRegion = MoonLitRegion(shape);
-    FillRegion(image, litRegion, lit | 0xFF000000u);
-    // L lies within the disc, so the exclusive-or is the rest of the disc.
-    FillRegion(image, disc.subtracted(litRegion), dark | 0xFF000000u);
-    return true;
+    out.offset[static_cast<size_t>(s)] = static_cast<int>(out.starts.size());
+}
+
+void PaintMoonRows(const MoonRows &rows, QImage &image)
+{
+    for (int y = 0; y < rows.size; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const int first = rows.offset[static_cast<size_t>(y)];
+        const int last = rows.offset[static_cast<size_t>(y) + 1];
+        for (int i = first; i < last; ++i) {
+            const int to = i + 1 < last ? rows.starts[static_cast<size_t>(i) + 1] : rows.size;
+            std::fill(line + rows.starts[static_cast<size_t>(i)], line + to, rows.colours[static_cast<size_t>(i)]);
+        }
+    }
 }
 
 struct CacheKey {
@@ -352,6 +595,278 @@ void Resample(const QImage &input, QImage &output, int filter)
     }
 }
 
+// ---- Reducing the moon -----------------------------------------------------
+
+// The taps of a reduction, and for every source column c the destination
+// pixels whose taps read both c − 1 and c: where a change of colour at c
+// makes a pixel's taps read more than one colour.
+struct ReductionPlan {
+    int sourceLength = 0;
+    int destinationLength = 0;
+    std::shared_ptr<const Taps> taps;
+    std::vector<int> readersOffset; // sourceLength + 1
+    std::vector<int> readers;
+    // Every two neighbouring pixels' taps share a column, so a row read by
+    // both with no change under either has one colour under both.
+    bool tapsOverlap = true;
+};
+
+std::shared_ptr<const ReductionPlan> CachedPlan(int sourceLength, int destinationLength)
+{
+    thread_local std::shared_ptr<const ReductionPlan> last;
+    if (last && last->sourceLength == sourceLength && last->destinationLength == destinationLength)
+        return last;
+    auto plan = std::make_shared<ReductionPlan>();
+    plan->sourceLength = sourceLength;
+    plan->destinationLength = destinationLength;
+    plan->taps = CachedTaps(sourceLength, destinationLength, ScaleCubic);
+    const Taps &taps = *plan->taps;
+    std::vector<int> count(static_cast<size_t>(sourceLength) + 1, 0);
+    for (int x = 0; x < destinationLength; ++x) {
+        const int first = taps.first[static_cast<size_t>(x)];
+        for (int c = first + 1; c < first + taps.count[static_cast<size_t>(x)]; ++c)
+            ++count[static_cast<size_t>(c)];
+        if (x > 0 && first > taps.first[static_cast<size_t>(x) - 1] + taps.count[static_cast<size_t>(x) - 1] - 1)
+            plan->tapsOverlap = false;
+    }
+    plan->readersOffset.assign(static_cast<size_t>(sourceLength) + 1, 0);
+    for (int c = 0; c < sourceLength; ++c)
+        plan->readersOffset[static_cast<size_t>(c) + 1] = plan->readersOffset[static_cast<size_t>(c)] + count[static_cast<size_t>(c)];
+    plan->readers.resize(static_cast<size_t>(plan->readersOffset.back()));
+    std::vector<int> fill(plan->readersOffset.begin(), plan->readersOffset.end() - 1);
+    for (int x = 0; x < destinationLength; ++x) {
+        const int first = taps.first[static_cast<size_t>(x)];
+        for (int c = first + 1; c < first + taps.count[static_cast<size_t>(x)]; ++c)
+            plan->readers[static_cast<size_t>(fill[static_cast<size_t>(c)]++)] = x;
+    }
+    last = plan;
+    return plan;
+}
+
+// A pixel of one source row reduced across whose taps read more than one
+// colour.
+struct WeighedPixel {
+    int x;
+    float channel[3];
+};
+
+// For every source row, its weighed pixels in order of x: row y holds
+// pixels[offset[y]] .. pixels[offset[y + 1]]. Everywhere else the row's
+// taps read one colour.
+struct AcrossRows {
+    std::vector<int> offset;
+    std::vector<WeighedPixel> pixels;
+};
+
+void ReduceAcross(const MoonRows &rows, const ReductionPlan &plan, AcrossRows &out)
+{
+    const Taps &taps = *plan.taps;
+    out.offset.resize(static_cast<size_t>(rows.size) + 1);
+    out.pixels.clear();
+    for (int y = 0; y < rows.size; ++y) {
+        out.offset[static_cast<size_t>(y)] = static_cast<int>(out.pixels.size());
+        const int rowFirst = rows.offset[static_cast<size_t>(y)];
+        const int rowLast = rows.offset[static_cast<size_t>(y) + 1];
+        int done = -1;
+        for (int i = rowFirst + 1; i < rowLast; ++i) {
+            const int change = rows.starts[static_cast<size_t>(i)];
+            const int readersFrom = plan.readersOffset[static_cast<size_t>(change)];
+            const int readersTo = plan.readersOffset[static_cast<size_t>(change) + 1];
+            for (int r = readersFrom; r < readersTo; ++r) {
+                const int x = plan.readers[static_cast<size_t>(r)];
+                if (x <= done)
+                    continue; // already weighed for an earlier change
+                done = x;
+                // As Resample weighs a row: the same products, summed in the
+                // same order.
+                const int first = taps.first[static_cast<size_t>(x)];
+                const int count = taps.count[static_cast<size_t>(x)];
+                const float *weight = taps.weights.data() + taps.offset[static_cast<size_t>(x)];
+                int segment = rowFirst;
+                float red = 0, green = 0, blue = 0;
+                for (int k = 0; k < count; ++k) {
+                    while (segment + 1 < rowLast && rows.starts[static_cast<size_t>(segment) + 1] <= first + k)
+                        ++segment;
+                    const QRgb pixel = rows.colours[static_cast<size_t>(segment)];
+                    red += weight[k] * qRed(pixel);
+                    green += weight[k] * qGreen(pixel);
+                    blue += weight[k] * qBlue(pixel);
+                }
+                out.pixels.push_back({x, {red, green, blue}});
+            }
+        }
+    }
+    out.offset[static_cast<size_t>(rows.size)] = static_cast<int>(out.pixels.size());
+}
+
+template <bool Rgb32>
+inline void StoreColour(uint8_t *line, int x, QRgb colour)
+{
+    if constexpr (Rgb32) {
+        reinterpret_cast<QRgb *>(line)[x] = colour | 0xFF000000u;
+    } else {
+        line[3 * x] = static_cast<uint8_t>(qRed(colour));
+        line[3 * x + 1] = static_cast<uint8_t>(qGreen(colour));
+        line[3 * x + 2] = static_cast<uint8_t>(qBlue(colour));
+    }
+}
+
+template <bool Rgb32>
+inline void FillColour(uint8_t *line, int from, int to, QRgb colour)
+{
+    if constexpr (Rgb32) {
+        std::fill(reinterpret_cast<QRgb *>(line) + from, reinterpret_cast<QRgb *>(line) + to, colour | 0xFF000000u);
+    } else {
+        for (int x = from; x < to; ++x)
+            StoreColour<false>(line, x, colour);
+    }
+}
+
+// What Resample gives for the picture the rows describe. Only pixels whose
+// taps meet a change of colour are weighed one by one; between them every
+// row read is one colour, so a stretch is that colour or, where rows of
+// different colours meet, one weighing for the whole stretch. Every weighed
+// pixel takes the same steps in the same order as in Resample, so the bytes
+// are the same.
+// One source row read by a destination row: its colour under the taps, and
+// its next weighed pixel. Both move rightwards only.
+struct RowCursor {
+    const int *starts;
+    const QRgb *colours;
+    int segment;
+    int segments;
+    const WeighedPixel *pixel;
+    const WeighedPixel *pixelsEnd;
+
+    QRgb ColourAt(int column)
+    {
+        while (segment + 1 < segments && starts[segment + 1] <= column)
+            ++segment;
+        return colours[segment];
+    }
+    int NextWeighed(int none) const { return pixel != pixelsEnd ? pixel->x : none; }
+};
+
+template <bool Rgb32>
+void ReduceMoonRows(const MoonRows &rows, QImage &output)
+{
+    const int w = output.width();
+    const int h = output.height();
+    const std::shared_ptr<const ReductionPlan> planAcross = CachedPlan(rows.size, w);
+    const std::shared_ptr<const Taps> downTaps = CachedTaps(rows.size, h, ScaleCubic);
+    const Taps &across = *planAcross->taps;
+    const Taps &down = *downTaps;
+    thread_local AcrossRows weighed;
+    ReduceAcross(rows, *planAcross, weighed);
+    for (int y = 0; y < h; ++y) {
+        const int firstRow = down.first[static_cast<size_t>(y)];
+        // The cubic reads at most four rows.
+        const int rowCount = down.count[static_cast<size_t>(y)];
+        const float *weightDown = down.weights.data() + down.offset[static_cast<size_t>(y)];
+        RowCursor cursors[4];
+        for (int k = 0; k < rowCount; ++k) {
+            const size_t row = static_cast<size_t>(firstRow + k);
+            const int from = rows.offset[row];
+            cursors[k] = {rows.starts.data() + from, rows.colours.data() + from, 0, rows.offset[row + 1] - from,
+                          weighed.pixels.data() + weighed.offset[row],
+                          weighed.pixels.data() + weighed.offset[row + 1]};
+        }
+        uint8_t *line = output.scanLine(y);
+        int x = 0;
+        for (;;) {
+            int stop = w;
+            for (int k = 0; k < rowCount; ++k)
+                stop = std::min(stop, cursors[k].NextWeighed(w));
+            // [x, stop): every row read is one colour under the taps.
+            while (x < stop) {
+                const int first = across.first[static_cast<size_t>(x)];
+                const QRgb colour = cursors[0].ColourAt(first);
+                bool flat = true;
+                for (int k = 1; k < rowCount; ++k)
+                    flat = cursors[k].ColourAt(first) == colour && flat;
+                const int to = planAcross->tapsOverlap ? stop : x + 1;
+                if (flat) {
+                    FillColour<Rgb32>(line, x, to, colour);
+                } else {
+                    float r = 0, g = 0, b = 0;
+                    for (int k = 0; k < rowCount; ++k) {
+                        const QRgb same = cursors[k].ColourAt(first);
+                        r += weightDown[k] * qRed(same);
+                        g += weightDown[k] * qGreen(same);
+                        b += weightDown[k] * qBlue(same);
+                    }
+                    FillColour<Rgb32>(line, x, to, qRgb(ToByte(r), ToByte(g), ToByte(b)));
+                }
+                x = to;
+            }
+            if (stop == w)
+                break;
+            // Weighed down as Resample does: one colour if every row read is
+            // that colour, else the rows' colours or weighed values.
+            const int first = across.first[static_cast<size_t>(x)];
+            QRgb flat[4];
+            const float *channels[4];
+            for (int k = 0; k < rowCount; ++k) {
+                RowCursor &cursor = cursors[k];
+                if (cursor.NextWeighed(w) == x) {
+                    flat[k] = 0;
+                    channels[k] = cursor.pixel->channel;
+                    ++cursor.pixel;
+                } else {
+                    flat[k] = cursor.ColourAt(first);
+                    channels[k] = nullptr;
+                }
+            }
+            int k = 1;
+            while (k < rowCount && flat[0] != 0 && flat[k] == flat[0])
+                ++k;
+            if (flat[0] != 0 && k == rowCount) {
+                StoreColour<Rgb32>(line, x, flat[0]);
+            } else {
+                float r = 0, g = 0, b = 0;
+                for (k = 0; k < rowCount; ++k) {
+                    if (const QRgb same = flat[k]) {
+                        r += weightDown[k] * qRed(same);
+                        g += weightDown[k] * qGreen(same);
+                        b += weightDown[k] * qBlue(same);
+                    } else {
+                        r += weightDown[k] * channels[k][0];
+                        g += weightDown[k] * channels[k][1];
+                        b += weightDown[k] * channels[k][2];
+                    }
+                }
+                StoreColour<Rgb32>(line, x, qRgb(ToByte(r), ToByte(g), ToByte(b)));
+            }
+            x = stop + 1;
+        }
+    }
+}
+
+// The moon picture in the given format (RGB888 or RGB32); null when it
+// cannot be made.
+QImage RenderMoonPicture(int size, double phase, QRgb lit, QRgb dark, QRgb back, QImage::Format format)
+{
+    if (size <= 0 || size > kMaxMoonSize || !std::isfinite(phase))
+        return {};
+    QImage picture(size, size, format);
+    if (picture.isNull())
+        return {};
+    try {
+        // Kept between calls: every moon of a grid has rows of the same size.
+        thread_local MoonRows rows;
+        MakeMoonRows(MoonShapeOf(2 * size, phase), lit, dark, back, rows);
+        if (format == QImage::Format_RGB32)
+            ReduceMoonRows<true>(rows, picture);
+        else
+            ReduceMoonRows<false>(rows, picture);
+        if (rows.starts.capacity() > kMaxKeptRowStarts)
+            rows = MoonRows();
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
+    return picture;
+}
+
 } // namespace
 
 bool ScaleBitmap(const QImage &source, QImage &destination, double scale, int width, int height,
@@ -432,24 +947,25 @@ QRegion MoonLitRegion(const MoonShape &shape)
 
 QImage MoonWorkingImage(const MoonShape &shape, QRgb lit, QRgb dark, QRgb back)
 {
-    QImage image;
-    if (!PaintWorkingImage(image, shape, lit, dark, back))
+    const int s = shape.doubledSize;
+    if (s <= 0)
         return {};
+    QImage image(s, s, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    try {
+        MoonRows rows;
+        MakeMoonRows(shape, lit, dark, back, rows);
+        PaintMoonRows(rows, image);
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
     return image;
 }
 
 QImage RenderMoonImage(int size, double phase, QRgb lit, QRgb dark, QRgb back)
 {
-    if (size <= 0 || size > kMaxMoonSize || !std::isfinite(phase))
-        return {};
-    // Reused for the same reason as the resampler's working memory.
-    thread_local QImage working;
-    QImage reduced;
-    const bool made = PaintWorkingImage(working, MoonShapeOf(2 * size, phase), lit, dark, back)
-        && ScaleBitmap(working, reduced, 0, size, size, ScaleCubic);
-    if (working.sizeInBytes() > kMaxKeptWorkingBytes)
-        working = QImage();
-    return made ? reduced : QImage();
+    return RenderMoonPicture(size, phase, lit, dark, back, QImage::Format_RGB888);
 }
 
 void DrawMoonImage(QPainter &canvas, int x, int y, int size, double phase, const QColor &lit,
@@ -465,11 +981,9 @@ void DrawMoonImage(QPainter &canvas, int x, int y, int size, double phase, const
     MoonCache &cache = Cache();
     auto found = cache.pictures.constFind(key);
     if (found == cache.pictures.cend()) {
-        const QImage reduced = RenderMoonImage(pixels, phase, key.lit, key.dark, key.back);
-        if (reduced.isNull())
-            return;
-        // Kept in the layout the raster engine copies fastest.
-        const QImage picture = reduced.convertToFormat(QImage::Format_RGB32);
+        // Made in the layout the raster engine copies fastest.
+        const QImage picture = RenderMoonPicture(pixels, phase, key.lit, key.dark, key.back,
+                                                 QImage::Format_RGB32);
         if (picture.isNull())
             return;
         if (cache.pictures.size() >= kMaxCachedPictures || cache.bytes + picture.sizeInBytes() > kMaxCachedBytes)

@@ -116,6 +116,62 @@ TEST(MoonShape, EqualShapesForNearbyPhases)
     EXPECT_EQ(MoonShapeOf(200, std::numeric_limits<double>::quiet_NaN()).inset, 0);
 }
 
+// Painted the plain way: background, then the lit region, then the rest of
+// the disc, each filled rectangle by rectangle.
+QImage PaintedFromRegions(const MoonShape &shape, QRgb lit, QRgb dark, QRgb back)
+{
+    const int s = shape.doubledSize;
+    QImage image(s, s, QImage::Format_RGB32);
+    image.fill(back | 0xFF000000u);
+    QPainter painter(&image);
+    const QRegion litRegion = MoonLitRegion(shape);
+    for (const QRect &rect : litRegion)
+        painter.fillRect(rect, QColor(lit));
+    for (const QRect &rect : MoonDiscRegion(s).subtracted(litRegion))
+        painter.fillRect(rect, QColor(dark));
+    return image;
+}
+
+TEST(MoonShape, WorkingPictureIsTheRegionsFilled)
+{
+    // Every inset of both halves, crescent and gibbous, at a few sizes (the
+    // doubled size of a moon is even; odd ones split the disc unevenly).
+    int shapes = 0;
+    for (const int s : {1, 2, 3, 4, 7, 26, 52, 77, 102, 204, 388}) {
+        for (int inset = 0; inset <= s / 2; ++inset) {
+            for (const bool rightHalf : {true, false}) {
+                for (const bool crescent : {true, false}) {
+                    const MoonShape shape{s, rightHalf, inset, crescent};
+                    const QImage expected = PaintedFromRegions(shape, kLit, kDark, kBack);
+                    const QImage image = MoonWorkingImage(shape, kLit, kDark, kBack);
+                    ASSERT_EQ(image, expected) << "size " << s << " inset " << inset << " right "
+                                               << rightHalf << " crescent " << crescent;
+                    ++shapes;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(shapes, 4 * (1 + 2 + 2 + 3 + 4 + 14 + 27 + 39 + 52 + 103 + 195));
+}
+
+TEST(MoonShape, WorkingPictureWithColoursAlike)
+{
+    // Two or three of the colours the same: the picture is still the regions
+    // filled, even where neighbouring parts cannot be told apart.
+    const QRgb colours[][3] = {
+        {kLit, kLit, kBack}, {kLit, kBack, kBack}, {kBack, kDark, kBack}, {kDark, kDark, kDark},
+        // Alpha is no part of the colour.
+        {qRgba(255, 255, 128, 0), kDark, qRgba(40, 40, 60, 7)},
+    };
+    for (const auto &[lit, dark, back] : colours) {
+        for (const double phase : {0.0, 0.1, 0.3, 0.5, 0.7, 0.9}) {
+            const MoonShape shape = MoonShapeOf(102, phase);
+            EXPECT_EQ(MoonWorkingImage(shape, lit, dark, back), PaintedFromRegions(shape, lit, dark, back))
+                << phase;
+        }
+    }
+}
+
 // ---- The reduced picture ----------------------------------------------------
 
 TEST(RenderMoonImage, Size26FromA52Picture)
@@ -137,6 +193,26 @@ TEST(RenderMoonImage, EdgesAreSmoothed)
     // The rim mixes lit and background: some pixels are neither.
     const int pure = CountPixels(image, kLit) + CountPixels(image, kBack);
     EXPECT_GT(26 * 26 - pure, 20);
+}
+
+TEST(RenderMoonImage, IsTheWorkingPictureReducedByScaleBitmap)
+{
+    // The picture is exactly the cubic reduction of the hard-edged picture,
+    // at the sizes the month grid, the week buttons and the notice use at
+    // 100 %, 150 % and 200 %, over phases in steps of about a day.
+    const QRgb colours[][3] = {{kLit, kDark, kBack}, {kLit, kBack, kBack}, {kLit, kLit, kLit}};
+    for (const auto &[lit, dark, back] : colours) {
+        for (const int size : {1, 2, 3, 13, 26, 39, 52, 97, 102, 146, 194}) {
+            for (int day = 0; day < 30; ++day) {
+                const double phase = day / 29.53;
+                QImage expected;
+                ASSERT_TRUE(ScaleBitmap(MoonWorkingImage(MoonShapeOf(2 * size, phase), lit, dark, back),
+                                        expected, 0, size, size, ScaleCubic));
+                ASSERT_EQ(RenderMoonImage(size, phase, lit, dark, back), expected)
+                    << "size " << size << " phase " << phase;
+            }
+        }
+    }
 }
 
 TEST(RenderMoonImage, RejectsSizesAndPhasesWithNoPicture)

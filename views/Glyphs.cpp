@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 const std::array<NavGlyph, 9> NavGlyphs = {{
     {"HelpButton", u"?"},
@@ -52,17 +55,77 @@ QImage MakeTextGlyphImage(const QFont &font, const QString &text, const QColor &
     return image;
 }
 
+namespace {
+
+// The glyph as an icon that is drawn at the pixel ratio it is painted at: a
+// window moved to a screen of another ratio gets a picture made for that
+// ratio, not the one it was made with enlarged. One picture per ratio is
+// made when first painted and kept; each is an ordinary pixmap icon, so the
+// disabled and active looks are the style's as before.
+class TextGlyphEngine : public QIconEngine {
+public:
+    TextGlyphEngine(const QFont &font, const QString &text, const QColor &background, const QColor &textColor)
+        : font_(font), text_(text), background_(background), textColor_(textColor)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter && painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        IconAt(ratio).paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    // size in device pixels, as the styles ask at a ratio of 1.
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return IconAt(1.0).pixmap(size, 1.0, mode, state);
+    }
+    // size in device pixels at the ratio scale.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return IconAt(scale).pixmap(size, 1.0, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return IconAt(1.0).actualSize(size, mode, state);
+    }
+    QIconEngine *clone() const override { return new TextGlyphEngine(*this); }
+
+private:
+    const QIcon &IconAt(qreal ratio)
+    {
+        if (!(ratio > 0))
+            ratio = 1.0;
+        for (const auto &[madeAt, icon] : icons_) {
+            if (madeAt == ratio)
+                return icon;
+        }
+        // A few screens' ratios at most; more means something keeps asking
+        // for odd ones, so start over.
+        constexpr size_t kKeptRatios = 8;
+        if (icons_.size() >= kKeptRatios)
+            icons_.clear();
+        const QImage glyph = MakeTextGlyphImage(font_, text_, background_, textColor_, ratio);
+        icons_.emplace_back(ratio, glyph.isNull() ? QIcon() : QIcon(QPixmap::fromImage(glyph)));
+        return icons_.back().second;
+    }
+
+    QFont font_;
+    QString text_;
+    QColor background_;
+    QColor textColor_;
+    std::vector<std::pair<qreal, QIcon>> icons_;
+};
+
+} // namespace
+
 void MakeTextGlyph(QAbstractButton *button, const QString &text, const QColor &background,
                    const QColor &textColor)
 {
     if (!button)
         return;
-    const QImage glyph = MakeTextGlyphImage(button->font(), text, background, textColor,
-                                            button->devicePixelRatioF());
-    if (glyph.isNull())
-        return;
-    button->setIcon(QIcon(QPixmap::fromImage(glyph)));
-    button->setIconSize(glyph.deviceIndependentSize().toSize());
+    const QFontMetrics metrics(button->font());
+    button->setIcon(QIcon(new TextGlyphEngine(button->font(), text, background, textColor)));
+    button->setIconSize(QSize(metrics.horizontalAdvance(text) + 4, metrics.height() + 4));
 }
 
 int MakeNavGlyphs(QWidget *window, const QColor &background, const QColor &textColor)

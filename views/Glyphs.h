@@ -18,7 +18,8 @@ class QWidget;
 QImage MakeTextGlyphImage(const QFont &font, const QString &text, const QColor &background,
                           const QColor &textColor, qreal devicePixelRatio = 1.0);
 
-// Gives the button the glyph of text, in the button's own font, as its icon.
+// Gives the button the glyph of text, in the button's own font, as its icon;
+// the icon makes its picture at the pixel ratio it is painted at.
 void MakeTextGlyph(QAbstractButton *button, const QString &text, const QColor &background,
                    const QColor &textColor);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <QToolButton>
 #include <QWidget>
 
@@ -49,6 +50,41 @@ TEST(Glyphs, DevicePixelRatioScalesThePicture)
     const QImage doubled = MakeTextGlyphImage(font, QStringLiteral(">"), kBackground, kText, 2.0);
     EXPECT_EQ(doubled.size(), normal.size() * 2);
     EXPECT_EQ(doubled.deviceIndependentSize(), QSizeF(normal.size()));
+}
+
+// The icon painted at (3, 5) on a canvas of the ratio, as a window's painter
+// would draw it.
+QImage PaintedAt(const QIcon &icon, const QSize &iconSize, qreal ratio)
+{
+    QImage canvas(qRound(60 * ratio), qRound(50 * ratio), QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    icon.paint(&painter, QRect(QPoint(3, 5), iconSize));
+    return canvas;
+}
+
+TEST(Glyphs, ButtonGlyphFollowsTheRatioItIsPaintedAt)
+{
+    // A window that moves to a screen of another ratio paints its buttons at
+    // that ratio: the glyph must be the one made for it, not the first one
+    // enlarged.
+    QToolButton button;
+    QFont font;
+    font.setPixelSize(16);
+    button.setFont(font);
+    MakeTextGlyph(&button, QStringLiteral("<<"), kBackground, kText);
+    const QSize iconSize = button.iconSize();
+    for (const qreal ratio : {1.0, 2.0, 1.5, 1.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage glyph = MakeTextGlyphImage(font, QStringLiteral("<<"), kBackground, kText, ratio);
+        ASSERT_EQ(glyph.deviceIndependentSize().toSize(), iconSize);
+        EXPECT_EQ(PaintedAt(button.icon(), iconSize, ratio), PaintedAt(QIcon(QPixmap::fromImage(glyph)), iconSize, ratio));
+        // The styles ask for a pixmap at the ratio of the device.
+        const QPixmap pixmap = button.icon().pixmap(iconSize, ratio);
+        EXPECT_EQ(pixmap.devicePixelRatio(), ratio);
+        EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32), glyph);
+    }
 }
 
 TEST(Glyphs, NavGlyphsGoToTheNamedButtons)

@@ -270,6 +270,18 @@ void PaintMonthGrid(QPainter &canvas, int width, int height, const MonthGridGeom
     for (int i = 0; i < ColorSlotCount; ++i)
         palette[i] = SlotColor(colors[i]);
 
+    if (geometry.MoonFits()) {
+        std::vector<MoonRequest> moons;
+        moons.reserve(kMonthCellCount);
+        for (int n = 0; n < kMonthCellCount; ++n) {
+            const calinf_rec &cell = (*input.monthCells)[n];
+            if (cell.day != 0)
+                moons.push_back({geometry.MoonSize(), cell.moon_phase, palette[ColorSlot::Moon],
+                                 palette[ColorSlot::Shadow], palette[CellBackgroundSlot(input, cell)]});
+        }
+        PrepareMoonImages(canvas, moons);
+    }
+
     const int cw = geometry.CellWidth;
     for (int n = 0; n < kMonthCellCount; ++n) {
         const calinf_rec &cell = (*input.monthCells)[n];

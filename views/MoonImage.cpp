@@ -5,7 +5,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -968,6 +972,84 @@ QImage RenderMoonImage(int size, double phase, QRgb lit, QRgb dark, QRgb back)
     return RenderMoonPicture(size, phase, lit, dark, back, QImage::Format_RGB888);
 }
 
+namespace {
+
+// The device pixels a moon of size logical pixels takes on the canvas.
+int MoonPixels(const QPainter &canvas, int size)
+{
+    const qreal ratio = canvas.device() ? canvas.device()->devicePixelRatio() : 1.0;
+    return std::clamp(qRound(size * (ratio > 0 ? ratio : 1.0)), 1, kMaxMoonSize);
+}
+
+QHash<CacheKey, QImage>::const_iterator KeepPicture(const CacheKey &key, const QImage &picture)
+{
+    MoonCache &cache = Cache();
+    if (cache.pictures.size() >= kMaxCachedPictures || cache.bytes + picture.sizeInBytes() > kMaxCachedBytes)
+        ClearMoonImageCache();
+    cache.bytes += picture.sizeInBytes();
+    return cache.pictures.insert(key, picture);
+}
+
+// Threads that help make a grid's moons; its own, so that it never waits
+// behind other work.
+QThreadPool &MoonThreads()
+{
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(std::max(QThread::idealThreadCount() - 1, 1));
+        return threads;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+void PrepareMoonImages(const QPainter &canvas, const std::vector<MoonRequest> &moons)
+{
+    struct Job {
+        CacheKey key;
+        double phase;
+        QImage picture;
+    };
+    std::vector<Job> jobs;
+    const MoonCache &cache = Cache();
+    for (const MoonRequest &moon : moons) {
+        if (moon.size <= 0 || moon.size > kMaxMoonSize || !std::isfinite(moon.phase))
+            continue;
+        const int pixels = MoonPixels(canvas, moon.size);
+        const CacheKey key{pixels, MoonShapeOf(2 * pixels, moon.phase), moon.lit.rgb(), moon.dark.rgb(),
+                           moon.back.rgb()};
+        if (cache.pictures.contains(key)
+            || std::any_of(jobs.begin(), jobs.end(), [&key](const Job &job) { return job.key == key; }))
+            continue;
+        jobs.push_back({key, moon.phase, {}});
+    }
+    if (jobs.empty())
+        return;
+    const int helpers = std::min(QThread::idealThreadCount() - 1, static_cast<int>(jobs.size()) - 1);
+    std::atomic<size_t> next{0};
+    const auto work = [&jobs, &next] {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            Job &job = jobs[i];
+            job.picture = RenderMoonPicture(job.key.size, job.phase, job.key.lit, job.key.dark, job.key.back,
+                                            QImage::Format_RGB32);
+        }
+    };
+    QSemaphore finished;
+    for (int i = 0; i < helpers; ++i) {
+        MoonThreads().start([&work, &finished] {
+            work();
+            finished.release();
+        });
+    }
+    work();
+    finished.acquire(std::max(helpers, 0));
+    for (const Job &job : jobs) {
+        if (!job.picture.isNull())
+            KeepPicture(job.key, job.picture);
+    }
+}
+
 void DrawMoonImage(QPainter &canvas, int x, int y, int size, double phase, const QColor &lit,
                    const QColor &dark, const QColor &back)
 {
@@ -975,21 +1057,16 @@ void DrawMoonImage(QPainter &canvas, int x, int y, int size, double phase, const
         return;
     // Rendered at the canvas's own pixels, so that on a HiDPI screen the moon
     // is as sharp as the text around it; each ratio has its own pictures.
-    const qreal ratio = canvas.device() ? canvas.device()->devicePixelRatio() : 1.0;
-    const int pixels = std::clamp(qRound(size * (ratio > 0 ? ratio : 1.0)), 1, kMaxMoonSize);
+    const int pixels = MoonPixels(canvas, size);
     const CacheKey key{pixels, MoonShapeOf(2 * pixels, phase), lit.rgb(), dark.rgb(), back.rgb()};
-    MoonCache &cache = Cache();
-    auto found = cache.pictures.constFind(key);
-    if (found == cache.pictures.cend()) {
+    auto found = Cache().pictures.constFind(key);
+    if (found == Cache().pictures.cend()) {
         // Made in the layout the raster engine copies fastest.
         const QImage picture = RenderMoonPicture(pixels, phase, key.lit, key.dark, key.back,
                                                  QImage::Format_RGB32);
         if (picture.isNull())
             return;
-        if (cache.pictures.size() >= kMaxCachedPictures || cache.bytes + picture.sizeInBytes() > kMaxCachedBytes)
-            ClearMoonImageCache();
-        found = cache.pictures.insert(key, picture);
-        cache.bytes += picture.sizeInBytes();
+        found = KeepPicture(key, picture);
     }
     if (pixels == size) {
         canvas.drawImage(QPoint(x, y), *found);

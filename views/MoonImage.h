@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRegion>
+#include <vector>
 
 class QPainter;
 
@@ -61,6 +62,20 @@ QImage RenderMoonImage(int size, double phase, QRgb lit, QRgb dark, QRgb back);
 // thread only.
 void DrawMoonImage(QPainter &canvas, int x, int y, int size, double phase, const QColor &lit,
                    const QColor &dark, const QColor &back);
+
+// One moon a painting is about to draw with DrawMoonImage.
+struct MoonRequest {
+    int size = 0; // logical pixels
+    double phase = 0;
+    QColor lit;
+    QColor dark;
+    QColor back;
+};
+// Makes the pictures of the moons not yet in the cache, several at a time on
+// the machine's cores, so that the DrawMoonImage calls that follow on the same
+// canvas find them; a grid's first paint then waits for the slowest core, not
+// for all its moons in turn. GUI thread only.
+void PrepareMoonImages(const QPainter &canvas, const std::vector<MoonRequest> &moons);
 
 void ClearMoonImageCache();
 int MoonImageCacheCount();

@@ -311,6 +311,44 @@ TEST(DrawMoonImage, SharpAtTheCanvasPixelRatio)
     EXPECT_EQ(MoonImageCacheCount(), 2);
 }
 
+TEST(DrawMoonImage, PreparedPicturesAreTheOnesDrawn)
+{
+    // A grid's moons made ahead, several at a time: each distinct shape once,
+    // and what is drawn afterwards is exactly the picture made one by one.
+    ClearMoonImageCache();
+    QImage canvas(400, 80, QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(2.0);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    std::vector<MoonRequest> moons;
+    for (int day = 0; day < 30; ++day)
+        moons.push_back({13, day / 29.53, QColor(kLit), QColor(kDark), QColor(kBack)});
+    moons.push_back(moons.front()); // the same moon twice
+    moons.push_back({0, 0.3, QColor(kLit), QColor(kDark), QColor(kBack)});      // no picture
+    moons.push_back({13, std::nan(""), QColor(kLit), QColor(kDark), QColor(kBack)}); // no picture
+    PrepareMoonImages(painter, moons);
+    int distinct = 0;
+    for (int day = 0; day < 30; ++day) {
+        bool seen = false;
+        for (int earlier = 0; earlier < day; ++earlier)
+            seen = seen || MoonShapeOf(52, day / 29.53) == MoonShapeOf(52, earlier / 29.53);
+        distinct += seen ? 0 : 1;
+    }
+    EXPECT_EQ(MoonImageCacheCount(), distinct);
+    for (int day = 0; day < 30; ++day) {
+        const int x = (day % 15) * 13;
+        const int y = (day / 15) * 13;
+        DrawMoonImage(painter, x, y, 13, day / 29.53, QColor(kLit), QColor(kDark), QColor(kBack));
+        const QImage expected = RenderMoonImage(26, day / 29.53, kLit, kDark, kBack);
+        int wrong = 0;
+        for (int py = 0; py < 26; ++py)
+            for (int px = 0; px < 26; ++px)
+                wrong += canvas.pixel(2 * x + px, 2 * y + py) != expected.pixel(px, py) ? 1 : 0;
+        EXPECT_EQ(wrong, 0) << "day " << day;
+    }
+    EXPECT_EQ(MoonImageCacheCount(), distinct);
+}
+
 TEST(DrawMoonImage, NothingForSizeZeroOrNoPhase)
 {
     QImage canvas(40, 40, QImage::Format_RGB32);

@@ -371,6 +371,11 @@ void CombineRuns(RunsView a, RunsView b, Keep keep, Runs &out)
     }
 }
 
+bool SameRuns(RunsView a, RunsView b)
+{
+    return a.count == b.count && std::equal(a.points, a.points + a.count, b.points);
+}
+
 RunsView ViewOf(const Runs &runs)
 {
     return {runs.data(), static_cast<int>(runs.size())};
@@ -426,6 +431,16 @@ void MakeMoonRows(const MoonShape &shape, QRgb lit, QRgb dark, QRgb back, MoonRo
         out.offset[static_cast<size_t>(y)] = static_cast<int>(out.starts.size());
         const RunsView discRow = RowOf(disc, y);
         const RunsView terminatorRow = RowOf(terminator, y);
+        if (y > 0 && SameRuns(discRow, RowOf(disc, y - 1)) && SameRuns(terminatorRow, RowOf(terminator, y - 1))) {
+            // Most rows near the middle are their neighbour's again.
+            const size_t from = static_cast<size_t>(out.offset[static_cast<size_t>(y) - 1]);
+            const size_t to = out.starts.size();
+            for (size_t i = from; i < to; ++i) {
+                out.starts.push_back(out.starts[i]);
+                out.colours.push_back(out.colours[i]);
+            }
+            continue;
+        }
         if (shape.crescent) {
             CombineRuns(discRow, half, [](bool a, bool b) { return a && b; }, litHalf);
             CombineRuns(ViewOf(litHalf), terminatorRow, [](bool a, bool b) { return a && !b; }, litRuns);
@@ -671,6 +686,21 @@ void ReduceAcross(const MoonRows &rows, const ReductionPlan &plan, AcrossRows &o
         out.offset[static_cast<size_t>(y)] = static_cast<int>(out.pixels.size());
         const int rowFirst = rows.offset[static_cast<size_t>(y)];
         const int rowLast = rows.offset[static_cast<size_t>(y) + 1];
+        if (y > 0) {
+            const int previousFirst = rows.offset[static_cast<size_t>(y) - 1];
+            if (rowLast - rowFirst == rowFirst - previousFirst
+                && std::equal(rows.starts.begin() + rowFirst, rows.starts.begin() + rowLast,
+                              rows.starts.begin() + previousFirst)
+                && std::equal(rows.colours.begin() + rowFirst, rows.colours.begin() + rowLast,
+                              rows.colours.begin() + previousFirst)) {
+                // The same row again weighs the same.
+                const size_t from = static_cast<size_t>(out.offset[static_cast<size_t>(y) - 1]);
+                const size_t to = out.pixels.size();
+                for (size_t i = from; i < to; ++i)
+                    out.pixels.push_back(out.pixels[i]);
+                continue;
+            }
+        }
         int done = -1;
         for (int i = rowFirst + 1; i < rowLast; ++i) {
             const int change = rows.starts[static_cast<size_t>(i)];
@@ -719,7 +749,16 @@ template <bool Rgb32>
 inline void FillColour(uint8_t *line, int from, int to, QRgb colour)
 {
     if constexpr (Rgb32) {
-        std::fill(reinterpret_cast<QRgb *>(line) + from, reinterpret_cast<QRgb *>(line) + to, colour | 0xFF000000u);
+        // Two pixels a store: the stretches are short, and too many for a
+        // call each.
+        colour |= 0xFF000000u;
+        uint8_t *at = line + 4 * static_cast<size_t>(from);
+        uint8_t *const end = line + 4 * static_cast<size_t>(to);
+        const uint64_t pair = (static_cast<uint64_t>(colour) << 32) | colour;
+        for (; at + 8 <= end; at += 8)
+            std::memcpy(at, &pair, 8);
+        if (at < end)
+            std::memcpy(at, &colour, 4);
     } else {
         for (int x = from; x < to; ++x)
             StoreColour<false>(line, x, colour);
@@ -751,6 +790,89 @@ struct RowCursor {
     int NextWeighed(int none) const { return pixel != pixelsEnd ? pixel->x : none; }
 };
 
+// One destination row from the rows its taps read down, weighed at rowCount
+// (FixedRows when not 0, so that the common four-row case is unrolled).
+template <bool Rgb32, int FixedRows>
+void ReduceLine(const MoonRows &rows, const AcrossRows &weighed, const Taps &across, bool tapsOverlap,
+                int firstRow, int runtimeRows, const float *weightDown, int w, uint8_t *line)
+{
+    const int rowCount = FixedRows != 0 ? FixedRows : runtimeRows;
+    RowCursor cursors[4];
+    for (int k = 0; k < rowCount; ++k) {
+        const size_t row = static_cast<size_t>(firstRow + k);
+        const int from = rows.offset[row];
+        cursors[k] = {rows.starts.data() + from, rows.colours.data() + from, 0, rows.offset[row + 1] - from,
+                      weighed.pixels.data() + weighed.offset[row], weighed.pixels.data() + weighed.offset[row + 1]};
+    }
+    int x = 0;
+    for (;;) {
+        int stop = w;
+        for (int k = 0; k < rowCount; ++k)
+            stop = std::min(stop, cursors[k].NextWeighed(w));
+        // [x, stop): every row read is one colour under the taps.
+        while (x < stop) {
+            const int first = across.first[static_cast<size_t>(x)];
+            const QRgb colour = cursors[0].ColourAt(first);
+            bool flat = true;
+            for (int k = 1; k < rowCount; ++k)
+                flat = cursors[k].ColourAt(first) == colour && flat;
+            const int to = tapsOverlap ? stop : x + 1;
+            if (flat) {
+                FillColour<Rgb32>(line, x, to, colour);
+            } else {
+                float r = 0, g = 0, b = 0;
+                for (int k = 0; k < rowCount; ++k) {
+                    const QRgb same = cursors[k].ColourAt(first);
+                    r += weightDown[k] * qRed(same);
+                    g += weightDown[k] * qGreen(same);
+                    b += weightDown[k] * qBlue(same);
+                }
+                FillColour<Rgb32>(line, x, to, qRgb(ToByte(r), ToByte(g), ToByte(b)));
+            }
+            x = to;
+        }
+        if (stop == w)
+            break;
+        // Weighed down as Resample does: one colour if every row read is
+        // that colour, else the rows' colours or weighed values.
+        const int first = across.first[static_cast<size_t>(x)];
+        QRgb flat[4];
+        const float *channels[4];
+        for (int k = 0; k < rowCount; ++k) {
+            RowCursor &cursor = cursors[k];
+            if (cursor.NextWeighed(w) == x) {
+                flat[k] = 0;
+                channels[k] = cursor.pixel->channel;
+                ++cursor.pixel;
+            } else {
+                flat[k] = cursor.ColourAt(first);
+                channels[k] = nullptr;
+            }
+        }
+        int k = 1;
+        while (k < rowCount && flat[0] != 0 && flat[k] == flat[0])
+            ++k;
+        if (flat[0] != 0 && k == rowCount) {
+            StoreColour<Rgb32>(line, x, flat[0]);
+        } else {
+            float r = 0, g = 0, b = 0;
+            for (k = 0; k < rowCount; ++k) {
+                if (const QRgb same = flat[k]) {
+                    r += weightDown[k] * qRed(same);
+                    g += weightDown[k] * qGreen(same);
+                    b += weightDown[k] * qBlue(same);
+                } else {
+                    r += weightDown[k] * channels[k][0];
+                    g += weightDown[k] * channels[k][1];
+                    b += weightDown[k] * channels[k][2];
+                }
+            }
+            StoreColour<Rgb32>(line, x, qRgb(ToByte(r), ToByte(g), ToByte(b)));
+        }
+        x = stop + 1;
+    }
+}
+
 template <bool Rgb32>
 void ReduceMoonRows(const MoonRows &rows, QImage &output)
 {
@@ -767,82 +889,12 @@ void ReduceMoonRows(const MoonRows &rows, QImage &output)
         // The cubic reads at most four rows.
         const int rowCount = down.count[static_cast<size_t>(y)];
         const float *weightDown = down.weights.data() + down.offset[static_cast<size_t>(y)];
-        RowCursor cursors[4];
-        for (int k = 0; k < rowCount; ++k) {
-            const size_t row = static_cast<size_t>(firstRow + k);
-            const int from = rows.offset[row];
-            cursors[k] = {rows.starts.data() + from, rows.colours.data() + from, 0, rows.offset[row + 1] - from,
-                          weighed.pixels.data() + weighed.offset[row],
-                          weighed.pixels.data() + weighed.offset[row + 1]};
-        }
         uint8_t *line = output.scanLine(y);
-        int x = 0;
-        for (;;) {
-            int stop = w;
-            for (int k = 0; k < rowCount; ++k)
-                stop = std::min(stop, cursors[k].NextWeighed(w));
-            // [x, stop): every row read is one colour under the taps.
-            while (x < stop) {
-                const int first = across.first[static_cast<size_t>(x)];
-                const QRgb colour = cursors[0].ColourAt(first);
-                bool flat = true;
-                for (int k = 1; k < rowCount; ++k)
-                    flat = cursors[k].ColourAt(first) == colour && flat;
-                const int to = planAcross->tapsOverlap ? stop : x + 1;
-                if (flat) {
-                    FillColour<Rgb32>(line, x, to, colour);
-                } else {
-                    float r = 0, g = 0, b = 0;
-                    for (int k = 0; k < rowCount; ++k) {
-                        const QRgb same = cursors[k].ColourAt(first);
-                        r += weightDown[k] * qRed(same);
-                        g += weightDown[k] * qGreen(same);
-                        b += weightDown[k] * qBlue(same);
-                    }
-                    FillColour<Rgb32>(line, x, to, qRgb(ToByte(r), ToByte(g), ToByte(b)));
-                }
-                x = to;
-            }
-            if (stop == w)
-                break;
-            // Weighed down as Resample does: one colour if every row read is
-            // that colour, else the rows' colours or weighed values.
-            const int first = across.first[static_cast<size_t>(x)];
-            QRgb flat[4];
-            const float *channels[4];
-            for (int k = 0; k < rowCount; ++k) {
-                RowCursor &cursor = cursors[k];
-                if (cursor.NextWeighed(w) == x) {
-                    flat[k] = 0;
-                    channels[k] = cursor.pixel->channel;
-                    ++cursor.pixel;
-                } else {
-                    flat[k] = cursor.ColourAt(first);
-                    channels[k] = nullptr;
-                }
-            }
-            int k = 1;
-            while (k < rowCount && flat[0] != 0 && flat[k] == flat[0])
-                ++k;
-            if (flat[0] != 0 && k == rowCount) {
-                StoreColour<Rgb32>(line, x, flat[0]);
-            } else {
-                float r = 0, g = 0, b = 0;
-                for (k = 0; k < rowCount; ++k) {
-                    if (const QRgb same = flat[k]) {
-                        r += weightDown[k] * qRed(same);
-                        g += weightDown[k] * qGreen(same);
-                        b += weightDown[k] * qBlue(same);
-                    } else {
-                        r += weightDown[k] * channels[k][0];
-                        g += weightDown[k] * channels[k][1];
-                        b += weightDown[k] * channels[k][2];
-                    }
-                }
-                StoreColour<Rgb32>(line, x, qRgb(ToByte(r), ToByte(g), ToByte(b)));
-            }
-            x = stop + 1;
-        }
+        if (rowCount == 4)
+            ReduceLine<Rgb32, 4>(rows, weighed, across, planAcross->tapsOverlap, firstRow, 4, weightDown, w, line);
+        else
+            ReduceLine<Rgb32, 0>(rows, weighed, across, planAcross->tapsOverlap, firstRow, rowCount, weightDown, w,
+                                 line);
     }
 }
 

@@ -2,14 +2,19 @@
 // The schedule notes in memory (DataList), the data file they come from and
 // go to, and SaveTextFile, the saver of every text file the user edits.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 
 #include "data/FileGuard.h"
+#include "data/TextFile.h"
 #include "data/MessageSink.h"
 #include "model/DayRecord.h"
+
+struct PendingAutoSave;
 
 struct ScheduleData {
     // Data lines "key=text". Lines keep their order; new lines are appended;
@@ -25,6 +30,14 @@ struct ScheduleData {
     // Another program holds the data file (DataFileLock): nothing is saved
     // to it and the week editors take no typing.
     bool ReadOnly = false;
+    // DataList as it last was in saving order (sorted, every line a data
+    // line), sharing its strings, and the collation it was sorted by (empty:
+    // nothing known). A line that is still the very same string is known to
+    // be in place, so a save compares only the lines changed since.
+    QStringList InOrder;
+    QString InOrderAs;
+    // An autosave being written on another thread (StartAutoSave).
+    std::shared_ptr<PendingAutoSave> Pending;
 };
 
 struct TextSaveOptions {
@@ -56,6 +69,13 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
 bool SaveTextFile(const QStringList &lines, const QString &targetPath,
                   const TextSaveOptions &options, MessageSink &sink,
                   bool *targetWritten = nullptr);
+
+// SaveTextFile for lines already encoded (EncodeTextLines with
+// SaveEncoding). orderMark goes with the target only (WriteFileAtomically).
+bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
+                   const TextSaveOptions &options, MessageSink &sink, bool *targetWritten = nullptr,
+                   QByteArrayView orderMark = {});
+TextEncoding SaveEncoding(const TextSaveOptions &options);
 
 // Text after "=" of the first line in lines with the key of (kind, year,
 // month, day); empty when there is none. Kind 2 always uses year 0. Kinds
@@ -90,6 +110,12 @@ void StoreWeekEdits(QStringList &dataList, std::span<calinf_rec, kWeekCellCount>
 // only lines sharing a key, or malformed lines, need the collation.
 void SortDataList(QStringList &lines, const QLocale &locale = QLocale());
 
+// What a sort by SortDataList(lines, locale) is known by.
+QString CollationName(const QLocale &locale = QLocale());
+// The note (WriteFileAtomically) kept with a data file saved in order by
+// collation; contentHash (ContentHash of the bytes) ties it to the content.
+QByteArray OrderMark(const QString &collation, quint64 contentHash);
+
 // Removes every line that is empty or does not begin with "0".
 void DropNonDataLines(QStringList &lines);
 
@@ -111,6 +137,21 @@ bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
 // refused or read-only data file: the close reports those.
 bool AutoSaveData(ScheduleData &data, const QString &dataFilePath,
                   const TextSaveOptions &options, MessageSink &sink);
+
+// AutoSaveData with the sorting and writing on a thread of its own, so that
+// typing goes on meanwhile: what the save needs is taken (the copy of
+// DataList shares its strings) and DataModified is cleared at once; onDone,
+// when given, is called on that thread at its end. Whatever reads or writes
+// the data file or Disk first waits for it: every function here taking a
+// ScheduleData does. False when nothing was started (nothing to save).
+bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
+                   const TextSaveOptions &options, MessageSink &sink,
+                   std::function<void()> onDone = {});
+// Waits for a started autosave and takes its outcome over: sink (the one
+// given to StartAutoSave) is told what the save had to say, and
+// DataModified is set again when it failed. True when none was running or
+// it succeeded.
+bool FinishAutoSave(ScheduleData &data);
 
 // The question after a failed save at shutdown (data or memo pages): true
 // when the user lets the window close without saving the rest.

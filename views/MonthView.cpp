@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QRegion>
 #include <QTimer>
 #include <QToolButton>
 
@@ -248,9 +249,18 @@ void PaintMonthGrid(QPainter &canvas, int width, int height, const MonthGridGeom
                     const MonthGridInput &input)
 {
     const ColorSlotArray &colors = input.colors;
-    canvas.fillRect(QRect(0, 0, width, height), SlotColor(colors[ColorSlot::BackGr]));
-    if (!input.monthCells || geometry.CellWidth <= 0 || geometry.CellHeight <= 0)
+    if (!input.monthCells || geometry.CellWidth <= 0 || geometry.CellHeight <= 0) {
+        canvas.fillRect(QRect(0, 0, width, height), SlotColor(colors[ColorSlot::BackGr]));
         return;
+    }
+    // The background shows only between and around the cells, which paint
+    // all of themselves: filling it under them too doubled the cost of a
+    // large grid.
+    QRegion background(0, 0, width, height);
+    for (int n = 0; n < kMonthCellCount; ++n)
+        background -= geometry.CellRect(n).adjusted(1, 1, -1, -1);
+    for (const QRect &rect : background)
+        canvas.fillRect(rect, SlotColor(colors[ColorSlot::BackGr]));
 
     std::array<QString, 3> marks;
     for (int k = 0; k < 3; ++k)

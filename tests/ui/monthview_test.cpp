@@ -209,6 +209,42 @@ TEST_F(MonthPaintTest, CellBackgroundsTodayOverSelection)
     }
 }
 
+TEST_F(MonthPaintTest, EveryPixelIsPaintedAtEveryRatio)
+{
+    // What the grid leaves unpainted would show whatever was there before: a
+    // canvas filled with magenta and one filled with the background colour
+    // must come out the same, also where the client size leaves a margin and
+    // where a ratio puts cell edges between device pixels.
+    Paint({2027, 1, 15}, {2027, 1, 22}, 35, 60);
+    const QColor background = SlotColor(colors[ColorSlot::BackGr]);
+    ASSERT_NE(background.rgb(), QColor(Qt::magenta).rgb());
+    for (const QSize client : {QSize(245, 360), QSize(251, 365), QSize(910, 1380)}) {
+        geometry = MonthGridGeometry::FromClient(client.width(), client.height());
+        for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+            SCOPED_TRACE(testing::Message() << client.width() << " x " << client.height() << " at " << ratio);
+            // Whole device pixels inside the client area only.
+            QImage onMagenta(qFloor(client.width() * ratio), qFloor(client.height() * ratio), QImage::Format_RGB32);
+            onMagenta.setDevicePixelRatio(ratio);
+            QImage onBackground = onMagenta.copy();
+            onMagenta.fill(Qt::magenta);
+            onBackground.fill(background);
+            for (QImage *image : {&onMagenta, &onBackground}) {
+                QPainter painter(image);
+                PaintMonthGrid(painter, client.width(), client.height(), geometry, input);
+            }
+            int differ = 0;
+            QPoint at; // the last pixel that differs
+            for (int y = 0; y < onMagenta.height(); ++y)
+                for (int x = 0; x < onMagenta.width(); ++x)
+                    if (onMagenta.pixel(x, y) != onBackground.pixel(x, y)) {
+                        ++differ;
+                        at = QPoint(x, y);
+                    }
+            EXPECT_EQ(differ, 0) << at.x() << "," << at.y() << " of " << onMagenta.width() << "x" << onMagenta.height();
+        }
+    }
+}
+
 TEST_F(MonthPaintTest, EmptyCellsBlankAndGapsInScreenColour)
 {
     const QImage image = Paint({2027, 1, 22}, {2027, 1, 22}, 40, 70);

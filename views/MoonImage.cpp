@@ -17,6 +17,9 @@
 #include <memory>
 #include <new>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -749,11 +752,16 @@ template <bool Rgb32>
 inline void FillColour(uint8_t *line, int from, int to, QRgb colour)
 {
     if constexpr (Rgb32) {
-        // Two pixels a store: the stretches are short, and too many for a
+        // Four pixels a store: the stretches are short, and too many for a
         // call each.
         colour |= 0xFF000000u;
         uint8_t *at = line + 4 * static_cast<size_t>(from);
         uint8_t *const end = line + 4 * static_cast<size_t>(to);
+#if defined(__SSE2__)
+        const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+        for (; at + 16 <= end; at += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(at), four);
+#endif
         const uint64_t pair = (static_cast<uint64_t>(colour) << 32) | colour;
         for (; at + 8 <= end; at += 8)
             std::memcpy(at, &pair, 8);

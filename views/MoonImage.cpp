@@ -453,19 +453,25 @@ void MakeMoonRows(const MoonShape &shape, QRgb lit, QRgb dark, QRgb back, MoonRo
         }
         CombineRuns(discRow, ViewOf(litRuns), [](bool a, bool b) { return a && !b; }, darkRuns);
 
-        // Lit and dark runs never overlap; walk both in order.
+        // Lit and dark runs never overlap; walk both in order. Each run
+        // puts two starts, the row one more.
         const size_t rowFrom = out.starts.size();
+        const size_t most = 1 + litRuns.size() + darkRuns.size();
+        out.starts.resize(rowFrom + most);
+        out.colours.resize(rowFrom + most);
+        int *const starts = out.starts.data() + rowFrom;
+        QRgb *const colours = out.colours.data() + rowFrom;
+        size_t n = 0;
         const auto put = [&](int x, QRgb colour) {
             if (x >= s)
                 return; // no pixel there
-            if (out.starts.size() > rowFrom && out.starts.back() == x) {
-                out.starts.pop_back(); // the run before is empty
-                out.colours.pop_back();
-            }
-            if (out.starts.size() > rowFrom && ((out.colours.back() ^ colour) & 0xFFFFFFu) == 0)
+            if (n > 0 && starts[n - 1] == x)
+                --n; // the run before is empty
+            if (n > 0 && ((colours[n - 1] ^ colour) & 0xFFFFFFu) == 0)
                 return; // the same colour goes on
-            out.starts.push_back(x);
-            out.colours.push_back(colour);
+            starts[n] = x;
+            colours[n] = colour;
+            ++n;
         };
         put(0, back);
         size_t l = 0;
@@ -478,6 +484,8 @@ void MakeMoonRows(const MoonShape &shape, QRgb lit, QRgb dark, QRgb back, MoonRo
             put(std::max(runs[at + 1], 0), back);
             at += 2;
         }
+        out.starts.resize(rowFrom + n);
+        out.colours.resize(rowFrom + n);
     }
     out.offset[static_cast<size_t>(s)] = static_cast<int>(out.starts.size());
 }

@@ -266,7 +266,21 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
             QStringLiteral("ディレクトリ [%1] が存在しません\n設定を確認してください").arg(folder));
         return false;
     }
-    // The backup gets the very bytes of the data file.
+    // The backup gets the very bytes of the data file. Its copy is written
+    // meanwhile and takes its place only once the data file has been saved.
+    const bool backupFolder
+        = !options.BackupDirPath.isEmpty() && QFileInfo(options.BackupDirPath).isDir();
+    const QString backupPath = QDir(options.BackupDirPath).filePath(target.fileName());
+    std::future<std::unique_ptr<AtomicFileWrite>> backup;
+    if (backupFolder) {
+        try {
+            backup = std::async(std::launch::async, [&backupPath, &bytes] {
+                return std::make_unique<AtomicFileWrite>(backupPath, bytes);
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the copy is written after the data file.
+        }
+    }
     if (!WriteFileAtomically(targetPath, bytes, nullptr, orderMark)) {
         sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(targetPath));
         return false;
@@ -275,12 +289,13 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
         *targetWritten = true;
     if (options.BackupDirPath.isEmpty())
         return true;
-    if (!QFileInfo(options.BackupDirPath).isDir()) {
+    if (!backupFolder) {
         sink.ErrorMessage(QStringLiteral("バックアップ先が存在しません\n設定を確認してください"));
         return false;
     }
-    const QString backupPath = QDir(options.BackupDirPath).filePath(target.fileName());
-    if (!WriteFileAtomically(backupPath, bytes)) {
+    const std::unique_ptr<AtomicFileWrite> copy
+        = backup.valid() ? backup.get() : std::make_unique<AtomicFileWrite>(backupPath, bytes);
+    if (!copy->Commit()) {
         sink.ErrorMessage(QStringLiteral(" [%1] のバックアップに失敗しました").arg(target.fileName()));
         return false;
     }

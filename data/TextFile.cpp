@@ -400,69 +400,108 @@ bool WriteInPlace(const QByteArray &targetName, const QByteArray &bytes, QString
 
 } // namespace
 
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error,
-                         QByteArrayView orderMark)
+AtomicFileWrite::AtomicFileWrite(const QString &path, const QByteArray &bytes,
+                                 QByteArrayView orderMark)
+    : bytes_(bytes), orderMark_(orderMark.toByteArray())
+{
+    QString target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        target = info.symLinkTarget();
+    targetName_ = QFile::encodeName(target);
+    folderName_ = QFile::encodeName(QFileInfo(target).absolutePath());
+
+    mode_t mode = 0666; // the umask applies at creation
+    bool keepMode = false;
+    struct stat status {};
+    if (::stat(targetName_.constData(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            error_ = ErrorText(EISDIR);
+            return;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            error_ = QStringLiteral("not a regular file");
+            return;
+        }
+        // A write-protected file is the user's wish, not an obstacle to go
+        // round by replacing it (which the folder's rights would allow),
+        // also for a user such as root whom the rights do not stop.
+        if (::access(targetName_.constData(), W_OK) != 0 || (status.st_mode & 0222) == 0) {
+            error_ = ErrorText(EACCES);
+            return;
+        }
+        mode = status.st_mode & 07777;
+        keepMode = true;
+    }
+
+    const QString prefix = TempFilePrefix(target);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempName_ = QFile::encodeName(TempName(prefix));
+        fd = ::open(tempName_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // A folder that takes no new file but holds a file we may write:
+        // the file is written in place, not atomically, rather than not at all.
+        if (fd < 0 && keepMode && (errno == EACCES || errno == EPERM)) {
+            inPlace_ = true;
+            return;
+        }
+        if (fd < 0 && errno != EEXIST) {
+            error_ = ErrorText(errno);
+            return;
+        }
+    }
+    if (fd < 0) {
+        error_ = ErrorText(EEXIST);
+        return;
+    }
+    if (!orderMark_.isEmpty())
+        SetOrderMark(fd, orderMark_);
+    const bool written = WriteAll(fd, bytes_) && (!keepMode || ::fchmod(fd, mode) == 0)
+                         && ::fsync(fd) == 0;
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) {
+        const int closeError = written ? errno : writeError;
+        ::unlink(tempName_.constData());
+        error_ = ErrorText(closeError);
+        return;
+    }
+    prepared_ = true;
+}
+
+AtomicFileWrite::~AtomicFileWrite()
+{
+    if (prepared_)
+        ::unlink(tempName_.constData());
+}
+
+bool AtomicFileWrite::Commit(QString *error)
 {
     auto fail = [error](const QString &text) {
         if (error)
             *error = text;
         return false;
     };
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        target = info.symLinkTarget();
-    const QByteArray targetName = QFile::encodeName(target);
-
-    mode_t mode = 0666; // the umask applies at creation
-    bool keepMode = false;
-    struct stat status {};
-    if (::stat(targetName.constData(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            return fail(ErrorText(EISDIR));
-        if (!S_ISREG(status.st_mode))
-            return fail(QStringLiteral("not a regular file"));
-        // A write-protected file is the user's wish, not an obstacle to go
-        // round by replacing it (which the folder's rights would allow),
-        // also for a user such as root whom the rights do not stop.
-        if (::access(targetName.constData(), W_OK) != 0 || (status.st_mode & 0222) == 0)
-            return fail(ErrorText(EACCES));
-        mode = status.st_mode & 07777;
-        keepMode = true;
+    if (inPlace_) {
+        inPlace_ = false;
+        return WriteInPlace(targetName_, bytes_, error, orderMark_);
     }
-
-    const QString prefix = TempFilePrefix(target);
-    QByteArray tempName;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = QFile::encodeName(TempName(prefix));
-        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        // A folder that takes no new file but holds a file we may write:
-        // the file is written in place, not atomically, rather than not at all.
-        if (fd < 0 && keepMode && (errno == EACCES || errno == EPERM))
-            return WriteInPlace(targetName, bytes, error, orderMark);
-        if (fd < 0 && errno != EEXIST)
-            return fail(ErrorText(errno));
-    }
-    if (fd < 0)
-        return fail(ErrorText(EEXIST));
-    if (!orderMark.isEmpty())
-        SetOrderMark(fd, orderMark);
-    const bool written = WriteAll(fd, bytes) && (!keepMode || ::fchmod(fd, mode) == 0)
-                         && ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        const int closeError = written ? errno : writeError;
-        ::unlink(tempName.constData());
-        return fail(ErrorText(closeError));
-    }
-    if (::rename(tempName.constData(), targetName.constData()) != 0) {
+    if (!prepared_)
+        return fail(error_.isEmpty() ? ErrorText(EINVAL) : error_);
+    prepared_ = false;
+    if (::rename(tempName_.constData(), targetName_.constData()) != 0) {
         const int renameError = errno;
-        ::unlink(tempName.constData());
+        ::unlink(tempName_.constData());
         return fail(ErrorText(renameError));
     }
-    SyncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
+    SyncFolder(folderName_);
     return true;
+}
+
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error,
+                         QByteArrayView orderMark)
+{
+    AtomicFileWrite write(path, bytes, orderMark);
+    return write.Commit(error);
 }
 
 bool WriteTextFile(const QString &path, const QStringList &lines, TextEncoding encoding,

@@ -113,6 +113,36 @@ bool DecodeCp932Lines(const QByteArray &bytes, QStringList &lines)
     return true;
 }
 
+// UTF-8 as QString::toUtf8 writes it (a lone surrogate becomes "?"), into a
+// buffer of at least 3 × text.size() bytes; where the bytes end.
+char *EncodeUtf8Into(QStringView text, char *to)
+{
+    const qsizetype n = text.size();
+    const char16_t *units = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            *to++ = static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            *to++ = static_cast<char>(0xC0 | (unit >> 6));
+            *to++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (!QChar::isSurrogate(unit)) {
+            *to++ = static_cast<char>(0xE0 | (unit >> 12));
+            *to++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            *to++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            const char32_t ch = QChar::surrogateToUcs4(unit, units[++i]);
+            *to++ = static_cast<char>(0xF0 | (ch >> 18));
+            *to++ = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+            *to++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            *to++ = static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            *to++ = '?';
+        }
+    }
+    return to;
+}
+
 bool StartsWithMark(const QByteArray &bytes)
 {
     return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")
@@ -179,20 +209,31 @@ QByteArray EncodeTextLines(const QStringList &lines, TextEncoding encoding)
         if (held && GuessUnmarkedEncoding(bytes) == UnmarkedEncoding::Cp932)
             return bytes;
     }
-    QString text;
-    text.reserve(length);
-    for (const QString &line : lines) {
-        text += line;
-        text += QLatin1String("\r\n");
-    }
     if (encoding == TextEncoding::Cp932 && !Cp932TablesReady()) {
+        QString text;
+        text.reserve(length);
+        for (const QString &line : lines) {
+            text += line;
+            text += QLatin1String("\r\n");
+        }
         QStringEncoder encoder("CP932");
         QByteArray bytes = encoder.encode(text);
         if (!encoder.hasError() && GuessUnmarkedEncoding(bytes) == UnmarkedEncoding::Cp932
             && QStringDecoder("CP932", QStringConverter::Flag::Stateless).decode(bytes) == text)
             return bytes;
     }
-    return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
+    QByteArray bytes(3 + 3 * length, Qt::Uninitialized);
+    char *to = bytes.data();
+    *to++ = '\xEF';
+    *to++ = '\xBB';
+    *to++ = '\xBF';
+    for (const QString &line : lines) {
+        to = EncodeUtf8Into(line, to);
+        *to++ = '\r';
+        *to++ = '\n';
+    }
+    bytes.resize(to - bytes.constData());
+    return bytes;
 }
 
 PathKind KindOfPath(const QString &path)

@@ -228,6 +228,9 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
     NoteFileLoaded(data.Disk, dataFilePath, lossy, sink, print);
     data.DataList = std::move(lines);
     data.InOrder = inOrder ? data.DataList : QStringList();
+    // A list of its own: the first edit then does not copy a million lines
+    // while the user waits.
+    data.InOrder.detach();
     data.InOrderAs = inOrder ? CollationName() : QString();
     data.DataModified = false;
     data.RefusedFilePaths.removeIf(
@@ -610,10 +613,16 @@ bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
         [lines = data.DataList, order = std::move(order), disk = data.Disk, dataFilePath, options,
          onDone = std::move(onDone)]() mutable {
             AutoSaveOutcome outcome;
-            DropNonDataLines(lines);
-            SortForSaving(lines, order);
-            outcome.saved = SaveTrackedFile(disk, lines, dataFilePath, options, outcome.messages,
-                                            nullptr, order.InOrderAs);
+            {
+                // Gone before the window hears of the end, so that its next
+                // edit of DataList copies nothing.
+                QStringList saving = std::move(lines);
+                DropNonDataLines(saving);
+                SortForSaving(saving, order);
+                order.InOrder.detach();
+                outcome.saved = SaveTrackedFile(disk, saving, dataFilePath, options,
+                                                outcome.messages, nullptr, order.InOrderAs);
+            }
             outcome.order.InOrder = std::move(order.InOrder);
             outcome.order.InOrderAs = std::move(order.InOrderAs);
             outcome.disk = std::move(disk);

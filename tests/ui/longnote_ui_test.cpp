@@ -1,7 +1,13 @@
 // A note of a megabyte on a week day: it reaches its editor whole, the
 // editor takes no typing until it has, typing into it reaches the notes and
 // the file, and the program's loading is no edit.
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -9,6 +15,8 @@
 #include "UiTestUtil.h"
 #include "calendar/DateUtil.h"
 #include "data/TextFile.h"
+#include "options/ActionList1.h"
+#include "views/FindResultList.h"
 
 namespace {
 
@@ -183,6 +191,35 @@ TEST_F(LongNoteTest, OneLongParagraphGoesInWhole)
     EXPECT_FALSE(form->WeekEditorFilling(kMondayRow));
     EXPECT_EQ(editor->toPlainText(), paragraph);
     EXPECT_FALSE(editor->isReadOnly());
+}
+
+TEST_F(LongNoteTest, AHitInItShowsItsStartAndCopiesWhole)
+{
+    WriteIni(kMonday);
+    QString shown;
+    const QString line = QStringLiteral("0020261214=") + LongNote(&shown);
+    WriteNotes({line, QStringLiteral("0020261215=short 行目")});
+    auto form = Start();
+    form->RzPageControl1->setCurrentWidget(form->FindSheet);
+    form->FindStrComboBox->setEditText(QStringLiteral("行目"));
+    QTest::mouseClick(form->FindBtn, Qt::LeftButton);
+    ASSERT_EQ(form->FindListBox->count(), 2);
+
+    QString whole = QStringLiteral("00 2026/12/14 ") + shown;
+    whole.replace(QLatin1Char('\n'), QChar(0xFF0F));
+    EXPECT_EQ(form->FindListBox->text(0), whole);
+    // The row shows the line's start; no row is wide enough for the rest.
+    const QString rowText = form->FindListBox->model()->index(0, 0).data().toString();
+    EXPECT_TRUE(whole.startsWith(rowText));
+    EXPECT_GT(rowText.size(), 1000);
+    EXPECT_LT(rowText.size(), whole.size());
+    EXPECT_EQ(form->FindListBox->model()->index(1, 0).data().toString(),
+              QStringLiteral("00 2026/12/15 short 行目"));
+    form->FindListBox->grab(); // painted in good time
+
+    form->ActionList1->Find(QStringLiteral("FindCopyAllAction"))->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              whole + QStringLiteral("\r\n00 2026/12/15 short 行目\r\n"));
 }
 
 } // namespace

@@ -102,7 +102,7 @@ BENCHMARK(BM_AutoSave)->Unit(benchmark::kMillisecond);
 void BM_Fingerprint(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(TakeFingerprint(Data().dataFile).size);
+        benchmark::DoNotOptimize(TakeFingerprint(Data().dataFile).hash);
 }
 BENCHMARK(BM_Fingerprint)->Unit(benchmark::kMillisecond);
 

@@ -2,40 +2,26 @@
 
 #include <sys/stat.h>
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "data/ContentHash.h"
 #include "data/ScheduleData.h"
 
-FileFingerprint TakeFingerprint(const QString &path)
+void NoteFileLoaded(TrackedFile &file, const QString &path, bool lossy, MessageSink &sink)
 {
-    FileFingerprint print;
-    struct stat status {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0
-        || !S_ISREG(status.st_mode))
-        return print;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return print;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return print;
-    print.exists = true;
-    print.size = status.st_size;
-    print.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    print.hash = hash.result();
-    return print;
+    NoteFileLoaded(file, path, lossy, sink, TakeFingerprint(path));
 }
 
-void NoteFileLoaded(TrackedFile &file, const QString &path, bool lossy, MessageSink &sink)
+void NoteFileLoaded(TrackedFile &file, const QString &path, bool lossy, MessageSink &sink,
+                    const FileFingerprint &read)
 {
     file = TrackedFile();
     file.path = path;
     file.known = true;
-    file.fingerprint = TakeFingerprint(path);
+    file.fingerprint = read;
     file.keepOriginal = lossy && file.fingerprint.exists;
     if (file.keepOriginal)
         sink.WarningMessage(
@@ -69,7 +55,8 @@ QString ConflictCopyPath(const QString &path, const QDateTime &now)
 }
 
 bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString &path,
-                     const TextSaveOptions &options, MessageSink &sink, bool *targetWritten)
+                     const TextSaveOptions &options, MessageSink &sink, bool *targetWritten,
+                     const QString &inOrderAs)
 {
     if (targetWritten)
         *targetWritten = false;
@@ -100,9 +87,15 @@ bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString 
             file.keepOriginal = false;
         }
     }
-    const bool saved = SaveTextFile(lines, target, options, sink, targetWritten);
+    const QByteArray bytes = EncodeTextLines(lines, SaveEncoding(options));
+    const quint64 hash = ContentHash(bytes);
+    bool written = false;
+    const bool saved = SaveTextBytes(bytes, target, options, sink, &written,
+                                     inOrderAs.isEmpty() ? QByteArray() : OrderMark(inOrderAs, hash));
+    if (targetWritten)
+        *targetWritten = written;
     // The target may have been written even when its backup copy failed.
-    file.fingerprint = TakeFingerprint(target);
+    file.fingerprint = written ? FingerprintOfWritten(target, hash) : TakeFingerprint(target);
     file.known = true;
     return saved;
 }

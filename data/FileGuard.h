@@ -9,19 +9,10 @@
 #include <QStringList>
 
 #include "data/MessageSink.h"
+#include "data/TextFile.h"
 
 struct TextSaveOptions;
 
-// What identifies the content of a file on disk.
-struct FileFingerprint {
-    bool exists = false;
-    qint64 size = 0;
-    qint64 modifiedNs = 0; // modification time, nanoseconds since 1970
-    QByteArray hash;       // SHA-256 of the content
-    friend bool operator==(const FileFingerprint &, const FileFingerprint &) = default;
-};
-// A missing or unreadable file gives exists == false.
-FileFingerprint TakeFingerprint(const QString &path);
 
 // A file as our copy in memory last saw it.
 struct TrackedFile {
@@ -41,6 +32,9 @@ struct TrackedFile {
 // After the file at path was read into memory (or found missing). Tells the
 // user once when lossy (some bytes could not be read).
 void NoteFileLoaded(TrackedFile &file, const QString &path, bool lossy, MessageSink &sink);
+// The same with the fingerprint of the bytes that were read.
+void NoteFileLoaded(TrackedFile &file, const QString &path, bool lossy, MessageSink &sink,
+                    const FileFingerprint &read);
 
 // path + ".orig", or ".orig2", ".orig3" ... when that exists already.
 QString OriginalCopyPath(const QString &path);
@@ -53,7 +47,9 @@ QString ConflictCopyPath(const QString &path, const QDateTime &now);
 // new name beside it, the user is told once, and later saves go there too.
 // A file deleted meanwhile is simply written again. Same result as
 // SaveTextFile.
-// targetWritten as for SaveTextFile.
+// targetWritten as for SaveTextFile. inOrderAs, when not empty, is the
+// collation (CollationName) the lines are known to be sorted by, and the
+// file written says so (OrderMark).
 bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString &path,
                      const TextSaveOptions &options, MessageSink &sink,
-                     bool *targetWritten = nullptr);
+                     bool *targetWritten = nullptr, const QString &inOrderAs = {});

@@ -119,6 +119,7 @@ bool LoadMemoFile(MemoPages &memo, int page, MessageSink &sink)
     }
     QString text;
     bool lossy = false;
+    FileFingerprint print;
     if (!path.isEmpty() && (QFileInfo::exists(path) || KindOfPath(path) != PathKind::Missing)) {
         const TextReadResult read = ReadTextFile(path);
         if (!read.ok) {
@@ -127,8 +128,9 @@ bool LoadMemoFile(MemoPages &memo, int page, MessageSink &sink)
         }
         text = MemoLinesText(read.lines);
         lossy = read.lossy;
+        print = read.fingerprint;
     }
-    NoteFileLoaded(target.disk, path, lossy, sink);
+    NoteFileLoaded(target.disk, path, lossy, sink, print);
     target.text = std::move(text);
     target.loaded = true;
     target.modified = false;

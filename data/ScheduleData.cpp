@@ -36,14 +36,121 @@ quint64 WellFormedKey(QStringView line)
     return key;
 }
 
+bool SameString(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && a.constData() == b.constData();
+}
+
+// SortDataList for a list of which known is an earlier state in order: the
+// lines that are still the very strings of known, in known's order, are in
+// order among themselves, so only the others are compared and moved. The
+// result is that of SortDataList. False, with lines untouched, when that
+// cannot be had cheaply (many changes, a line that is no data line).
+bool SortChangedLines(QStringList &lines, const QStringList &known, const QCollator &collator)
+{
+    const qsizetype n = lines.size();
+    const qsizetype m = known.size();
+    // Lines removed since are skipped over when the next line is found a
+    // little further on in known.
+    constexpr qsizetype kLookAhead = 64;
+    const size_t maxChanged = static_cast<size_t>(n / 4 + 16);
+    std::vector<qsizetype> changed;
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString &line = lines.at(i);
+        if (j < m && SameString(line, known.at(j))) {
+            ++j;
+            continue;
+        }
+        const qsizetype limit = std::min(m, j + kLookAhead);
+        qsizetype k = j + 1;
+        while (k < limit && !SameString(line, known.at(k)))
+            ++k;
+        if (k < limit) {
+            j = k + 1;
+            continue;
+        }
+        if (WellFormedKey(line) == kNoKey || !LooksLikeDataLine(line) || changed.size() >= maxChanged)
+            return false;
+        changed.push_back(i);
+    }
+    if (changed.empty())
+        return true;
+
+    const auto less = [&collator](const QString &a, const QString &b) {
+        const quint64 keyA = WellFormedKey(a), keyB = WellFormedKey(b);
+        if (keyA != keyB)
+            return keyA < keyB;
+        return collator.compare(a, b) < 0;
+    };
+    const bool inOrder = std::all_of(changed.begin(), changed.end(), [&](qsizetype c) {
+        return (c == 0 || !less(lines.at(c), lines.at(c - 1)))
+            && (c + 1 == n || !less(lines.at(c + 1), lines.at(c)));
+    });
+    if (inOrder)
+        return true;
+
+    std::vector<qsizetype> moving = changed;
+    std::stable_sort(moving.begin(), moving.end(),
+                     [&](qsizetype a, qsizetype b) { return less(lines.at(a), lines.at(b)); });
+    std::vector<qsizetype> staying;
+    staying.reserve(static_cast<size_t>(n) - changed.size());
+    for (qsizetype i = 0, c = 0; i < n; ++i) {
+        if (c < qsizetype(changed.size()) && changed[size_t(c)] == i)
+            ++c;
+        else
+            staying.push_back(i);
+    }
+    // Each moving line goes after the staying lines that sort before it, and
+    // after those equal to it that stood before it: where the whole stable
+    // sort puts it.
+    QStringList sorted;
+    sorted.reserve(n);
+    size_t next = 0;
+    for (const qsizetype c : moving) {
+        const QString &line = lines.at(c);
+        const auto goesBefore = [&](qsizetype u) {
+            return less(lines.at(u), line) || (u < c && !less(line, lines.at(u)));
+        };
+        size_t low = next, high = staying.size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (goesBefore(staying[middle]))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        for (; next < low; ++next)
+            sorted.append(std::move(lines[staying[next]]));
+        sorted.append(std::move(lines[c]));
+    }
+    for (; next < staying.size(); ++next)
+        sorted.append(std::move(lines[staying[next]]));
+    lines = std::move(sorted);
+    return true;
+}
+
 // Sorting alone can put a stray line such as "" or "0" first, and the next
 // load would refuse the program's own file; lines that fail the first-line
-// test therefore follow the data lines.
-void SortForSaving(QStringList &lines)
+// test therefore follow the data lines. With the list as it was last in
+// order, only what changed since is compared. Afterwards order tells what
+// the list is known to be in order by (nothing when it holds other lines).
+void SortForSaving(QStringList &lines, ScheduleData &order)
 {
-    SortDataList(lines);
-    std::stable_partition(lines.begin(), lines.end(),
-                          [](const QString &line) { return LooksLikeDataLine(line); });
+    const QString collation = CollationName();
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    bool known = order.InOrderAs == collation && SortChangedLines(lines, order.InOrder, collator);
+    if (!known) {
+        SortDataList(lines);
+        std::stable_partition(lines.begin(), lines.end(),
+                              [](const QString &line) { return LooksLikeDataLine(line); });
+        known = std::all_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return LooksLikeDataLine(line) && WellFormedKey(line) != kNoKey;
+        });
+    }
+    order.InOrder = known ? lines : QStringList();
+    order.InOrderAs = known ? collation : QString();
 }
 
 bool IsRefusedFile(const ScheduleData &data, const QString &path)
@@ -88,6 +195,8 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
 {
     QStringList lines;
     bool lossy = false;
+    FileFingerprint print;
+    bool inOrder = false;
     if (const QString problem = PathProblemText(dataFilePath); !problem.isEmpty()) {
         sink.ErrorMessage(problem);
         Refuse(data, dataFilePath);
@@ -109,17 +218,40 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
         }
         lines = std::move(read.lines);
         lossy = read.lossy;
+        print = read.fingerprint;
+        // Saved in order by this collation, and not changed since.
+        inOrder = !lossy && !read.orderMark.isEmpty()
+            && read.orderMark == OrderMark(CollationName(), print.hash);
     }
-    NoteFileLoaded(data.Disk, dataFilePath, lossy, sink);
+    NoteFileLoaded(data.Disk, dataFilePath, lossy, sink, print);
     data.DataList = std::move(lines);
+    data.InOrder = inOrder ? data.DataList : QStringList();
+    data.InOrderAs = inOrder ? CollationName() : QString();
     data.DataModified = false;
     data.RefusedFilePaths.removeIf(
         [&dataFilePath](const QString &refused) { return IsSameFile(dataFilePath, refused); });
     return true;
 }
 
+TextEncoding SaveEncoding(const TextSaveOptions &options)
+{
+    return options.SaveUtf8 ? TextEncoding::Utf8Bom : TextEncoding::Cp932;
+}
+
 bool SaveTextFile(const QStringList &lines, const QString &targetPath,
                   const TextSaveOptions &options, MessageSink &sink, bool *targetWritten)
+{
+    if (targetWritten)
+        *targetWritten = false;
+    if (targetPath.isEmpty())
+        return false;
+    return SaveTextBytes(EncodeTextLines(lines, SaveEncoding(options)), targetPath, options, sink,
+                         targetWritten);
+}
+
+bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
+                   const TextSaveOptions &options, MessageSink &sink, bool *targetWritten,
+                   QByteArrayView orderMark)
 {
     if (targetWritten)
         *targetWritten = false;
@@ -132,10 +264,8 @@ bool SaveTextFile(const QStringList &lines, const QString &targetPath,
             QStringLiteral("ディレクトリ [%1] が存在しません\n設定を確認してください").arg(folder));
         return false;
     }
-    const TextEncoding encoding = options.SaveUtf8 ? TextEncoding::Utf8Bom : TextEncoding::Cp932;
-    // Encoded once: the backup gets the very bytes of the data file.
-    const QByteArray bytes = EncodeTextLines(lines, encoding);
-    if (!WriteFileAtomically(targetPath, bytes)) {
+    // The backup gets the very bytes of the data file.
+    if (!WriteFileAtomically(targetPath, bytes, nullptr, orderMark)) {
         sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(targetPath));
         return false;
     }
@@ -358,6 +488,18 @@ void SortDataList(QStringList &lines, const QLocale &locale)
     lines = std::move(sorted);
 }
 
+QString CollationName(const QLocale &locale)
+{
+    return locale.name() + QLatin1Char(' ') + locale.bcp47Name() + QStringLiteral(" Qt ")
+        + QLatin1String(qVersion());
+}
+
+QByteArray OrderMark(const QString &collation, quint64 contentHash)
+{
+    return "kalvoran-order 1 " + collation.toUtf8() + ' '
+        + QByteArray::number(contentHash, 16);
+}
+
 void DropNonDataLines(QStringList &lines)
 {
     lines.removeIf([](const QString &line) {
@@ -375,7 +517,7 @@ bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
         return false;
     }
     DropNonDataLines(data.DataList);
-    SortForSaving(data.DataList);
+    SortForSaving(data.DataList, data);
     if (IsRefusedFile(data, dataFilePath)) {
         // Say why: a folder in the file's place is no "invalid content".
         const QString problem = PathProblemText(dataFilePath);
@@ -385,7 +527,8 @@ bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
             sink.ErrorMessage(problem);
         return false;
     }
-    return SaveTrackedFile(data.Disk, data.DataList, dataFilePath, options, sink);
+    return SaveTrackedFile(data.Disk, data.DataList, dataFilePath, options, sink, nullptr,
+                           data.InOrderAs);
 }
 
 bool AutoSaveData(ScheduleData &data, const QString &dataFilePath,
@@ -396,8 +539,8 @@ bool AutoSaveData(ScheduleData &data, const QString &dataFilePath,
         return true;
     QStringList lines = data.DataList;
     DropNonDataLines(lines);
-    SortForSaving(lines);
-    if (!SaveTrackedFile(data.Disk, lines, dataFilePath, options, sink))
+    SortForSaving(lines, data);
+    if (!SaveTrackedFile(data.Disk, lines, dataFilePath, options, sink, nullptr, data.InOrderAs))
         return false;
     data.DataModified = false;
     return true;
@@ -415,7 +558,7 @@ bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
         *targetWritten = false;
     if (dataFilePath.isEmpty())
         return false;
-    SortForSaving(data.DataList);
+    SortForSaving(data.DataList, data);
     if (IsRefusedFile(data, dataFilePath)) {
         if (data.DataModified)
             sink.WarningMessage(kInvalidDataText);
@@ -423,7 +566,8 @@ bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
     }
     if (data.ReadOnly)
         return false;
-    return SaveTrackedFile(data.Disk, data.DataList, dataFilePath, options, sink, targetWritten);
+    return SaveTrackedFile(data.Disk, data.DataList, dataFilePath, options, sink, targetWritten,
+                           data.InOrderAs);
 }
 
 bool IsSameFile(const QString &path1, const QString &path2)

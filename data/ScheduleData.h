@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "data/FileGuard.h"
+#include "data/TextFile.h"
 #include "data/MessageSink.h"
 #include "model/DayRecord.h"
 
@@ -25,6 +26,12 @@ struct ScheduleData {
     // Another program holds the data file (DataFileLock): nothing is saved
     // to it and the week editors take no typing.
     bool ReadOnly = false;
+    // DataList as it last was in saving order (sorted, every line a data
+    // line), sharing its strings, and the collation it was sorted by (empty:
+    // nothing known). A line that is still the very same string is known to
+    // be in place, so a save compares only the lines changed since.
+    QStringList InOrder;
+    QString InOrderAs;
 };
 
 struct TextSaveOptions {
@@ -56,6 +63,13 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
 bool SaveTextFile(const QStringList &lines, const QString &targetPath,
                   const TextSaveOptions &options, MessageSink &sink,
                   bool *targetWritten = nullptr);
+
+// SaveTextFile for lines already encoded (EncodeTextLines with
+// SaveEncoding). orderMark goes with the target only (WriteFileAtomically).
+bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
+                   const TextSaveOptions &options, MessageSink &sink, bool *targetWritten = nullptr,
+                   QByteArrayView orderMark = {});
+TextEncoding SaveEncoding(const TextSaveOptions &options);
 
 // Text after "=" of the first line in lines with the key of (kind, year,
 // month, day); empty when there is none. Kind 2 always uses year 0. Kinds
@@ -89,6 +103,12 @@ void StoreWeekEdits(QStringList &dataList, std::span<calinf_rec, kWeekCellCount>
 // Lines with well-formed keys (ten ASCII digits then "=") order by key;
 // only lines sharing a key, or malformed lines, need the collation.
 void SortDataList(QStringList &lines, const QLocale &locale = QLocale());
+
+// What a sort by SortDataList(lines, locale) is known by.
+QString CollationName(const QLocale &locale = QLocale());
+// The note (WriteFileAtomically) kept with a data file saved in order by
+// collation; contentHash (ContentHash of the bytes) ties it to the content.
+QByteArray OrderMark(const QString &collation, quint64 contentHash);
 
 // Removes every line that is empty or does not begin with "0".
 void DropNonDataLines(QStringList &lines);

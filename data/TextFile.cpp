@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "data/ContentHash.h"
+#include "data/Cp932Codec.h"
 #include "data/EncodingGuess.h"
 
 namespace {
@@ -76,8 +79,58 @@ QString DecodeWhole(const QByteArray &bytes, bool &lossy)
 
 } // namespace
 
+namespace {
+
+// Line by line straight from the bytes: CR and LF are never part of a
+// CP932 pair, so the lines can be cut before decoding. False when some
+// sequence needs the converter.
+bool DecodeCp932Lines(const QByteArray &bytes, QStringList &lines)
+{
+    if (!Cp932TablesReady())
+        return false;
+    const char *const data = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        count += data[i] == '\n' || (data[i] == '\r' && (i + 1 == n || data[i + 1] != '\n'));
+    lines.reserve(count + 1);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && data[i] != '\r' && data[i] != '\n')
+            continue;
+        if (i == n && start == n)
+            break;
+        QString line;
+        if (!DecodeCp932Known(QByteArrayView(data + start, i - start), line)) {
+            lines.clear();
+            return false;
+        }
+        lines.append(std::move(line));
+        if (i < n && data[i] == '\r' && i + 1 < n && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    return true;
+}
+
+bool StartsWithMark(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")
+        || bytes.startsWith("\xFE\xFF");
+}
+
+} // namespace
+
 QStringList DecodeTextLines(const QByteArray &bytes, bool *lossy)
 {
+    if (!StartsWithMark(bytes) && GuessUnmarkedEncoding(bytes) == UnmarkedEncoding::Cp932) {
+        QStringList lines;
+        if (DecodeCp932Lines(bytes, lines)) {
+            if (lossy)
+                *lossy = false;
+            return lines;
+        }
+    }
     bool lost = false;
     const QString text = DecodeWhole(bytes, lost);
     if (lossy)
@@ -104,20 +157,35 @@ QByteArray EncodeTextLines(const QStringList &lines, TextEncoding encoding)
     qsizetype length = 0;
     for (const QString &line : lines)
         length += line.size() + 2;
+    if (encoding == TextEncoding::Cp932 && Cp932TablesReady()) {
+        // Written line by line, no text of the whole file in between.
+        QByteArray bytes;
+        bytes.reserve(2 * length);
+        bool held = true;
+        for (const QString &line : lines) {
+            if (!EncodeCp932RoundTrip(line, bytes)) {
+                held = false;
+                break;
+            }
+            bytes += "\r\n";
+        }
+        // Half-width katakana alone can make CP932 bytes that are also
+        // well-formed UTF-8 ("ﾃｽ" is C3 BD, "ý" in UTF-8); should the reader
+        // take such a file for UTF-8, it goes UTF-8 with a mark instead, as
+        // does a text CP932 cannot hold or would give back changed (U+F86F
+        // is written as the bytes of "№").
+        if (held && GuessUnmarkedEncoding(bytes) == UnmarkedEncoding::Cp932)
+            return bytes;
+    }
     QString text;
     text.reserve(length);
     for (const QString &line : lines) {
         text += line;
         text += QLatin1String("\r\n");
     }
-    if (encoding == TextEncoding::Cp932) {
+    if (encoding == TextEncoding::Cp932 && !Cp932TablesReady()) {
         QStringEncoder encoder("CP932");
         QByteArray bytes = encoder.encode(text);
-        // Half-width katakana alone can make CP932 bytes that are also
-        // well-formed UTF-8 ("ﾃｽ" is C3 BD, "ý" in UTF-8); should the reader
-        // take such a file for UTF-8, it goes UTF-8 with a mark instead.
-        // The encoder also maps some characters one way only (U+F86F is
-        // written as the bytes of "№"): what does not read back goes UTF-8.
         if (!encoder.hasError() && GuessUnmarkedEncoding(bytes) == UnmarkedEncoding::Cp932
             && QStringDecoder("CP932", QStringConverter::Flag::Stateless).decode(bytes) == text)
             return bytes;
@@ -139,6 +207,24 @@ PathKind KindOfPath(const QString &path)
     return PathKind::File;
 }
 
+namespace {
+
+constexpr char kOrderMarkName[] = "user.kalvoran.order";
+
+qint64 ModifiedNs(const struct stat &status)
+{
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+QByteArray ReadOrderMark(int fd)
+{
+    char value[256];
+    const ssize_t size = ::fgetxattr(fd, kOrderMarkName, value, sizeof value);
+    return size > 0 ? QByteArray(value, size) : QByteArray();
+}
+
+} // namespace
+
 TextReadResult ReadTextFile(const QString &path)
 {
     TextReadResult result;
@@ -157,14 +243,65 @@ TextReadResult ReadTextFile(const QString &path)
         result.error = file.errorString();
         return result;
     }
+    // The state of the very file read, whatever happens to the path meanwhile.
+    struct stat status {};
+    const bool stated = ::fstat(file.handle(), &status) == 0;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         result.error = file.errorString();
         return result;
     }
     result.ok = true;
+    if (stated) {
+        result.fingerprint.exists = true;
+        result.fingerprint.size = status.st_size;
+        result.fingerprint.modifiedNs = ModifiedNs(status);
+        result.fingerprint.hash = ContentHash(bytes);
+        result.orderMark = ReadOrderMark(file.handle());
+    }
     result.lines = DecodeTextLines(bytes, &result.lossy);
     return result;
+}
+
+FileFingerprint TakeFingerprint(const QString &path)
+{
+    FileFingerprint print;
+    struct stat status {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0
+        || !S_ISREG(status.st_mode))
+        return print;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return print;
+    ContentHasher hasher;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return print;
+        if (got == 0)
+            break;
+        hasher.Add(QByteArrayView(chunk.constData(), got));
+    }
+    print.exists = true;
+    print.size = status.st_size;
+    print.modifiedNs = ModifiedNs(status);
+    print.hash = hasher.Result();
+    return print;
+}
+
+FileFingerprint FingerprintOfWritten(const QString &path, quint64 contentHash)
+{
+    FileFingerprint print;
+    struct stat status {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0
+        || !S_ISREG(status.st_mode))
+        return print;
+    print.exists = true;
+    print.size = status.st_size;
+    print.modifiedNs = ModifiedNs(status);
+    print.hash = contentHash;
+    return print;
 }
 
 namespace {
@@ -229,7 +366,18 @@ QString TempFilePrefix(const QString &path)
 
 namespace {
 
-bool WriteInPlace(const QByteArray &targetName, const QByteArray &bytes, QString *error)
+// Kept with the file where the file system can; a file without it is only
+// read more slowly.
+void SetOrderMark(int fd, QByteArrayView orderMark)
+{
+    if (orderMark.isEmpty())
+        ::fremovexattr(fd, kOrderMarkName);
+    else
+        ::fsetxattr(fd, kOrderMarkName, orderMark.data(), static_cast<size_t>(orderMark.size()), 0);
+}
+
+bool WriteInPlace(const QByteArray &targetName, const QByteArray &bytes, QString *error,
+                  QByteArrayView orderMark)
 {
     const int fd = ::open(targetName.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
@@ -237,6 +385,7 @@ bool WriteInPlace(const QByteArray &targetName, const QByteArray &bytes, QString
             *error = ErrorText(errno);
         return false;
     }
+    SetOrderMark(fd, orderMark);
     const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
@@ -249,7 +398,8 @@ bool WriteInPlace(const QByteArray &targetName, const QByteArray &bytes, QString
 
 } // namespace
 
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error,
+                         QByteArrayView orderMark)
 {
     auto fail = [error](const QString &text) {
         if (error)
@@ -288,12 +438,14 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *
         // A folder that takes no new file but holds a file we may write:
         // the file is written in place, not atomically, rather than not at all.
         if (fd < 0 && keepMode && (errno == EACCES || errno == EPERM))
-            return WriteInPlace(targetName, bytes, error);
+            return WriteInPlace(targetName, bytes, error, orderMark);
         if (fd < 0 && errno != EEXIST)
             return fail(ErrorText(errno));
     }
     if (fd < 0)
         return fail(ErrorText(EEXIST));
+    if (!orderMark.isEmpty())
+        SetOrderMark(fd, orderMark);
     const bool written = WriteAll(fd, bytes) && (!keepMode || ::fchmod(fd, mode) == 0)
                          && ::fsync(fd) == 0;
     const int writeError = errno;

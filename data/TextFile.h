@@ -24,11 +24,27 @@ QStringList DecodeTextLines(const QByteArray &bytes, bool *lossy = nullptr);
 // encoded as UTF-8 with a byte-order mark instead, so nothing is lost.
 QByteArray EncodeTextLines(const QStringList &lines, TextEncoding encoding);
 
+// What identifies the content of a file on disk.
+struct FileFingerprint {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // modification time, nanoseconds since 1970
+    quint64 hash = 0;      // ContentHash of the content
+    friend bool operator==(const FileFingerprint &, const FileFingerprint &) = default;
+};
+// A missing or unreadable file gives exists == false.
+FileFingerprint TakeFingerprint(const QString &path);
+// The file at path just written with bytes of ContentHash contentHash: its
+// state on disk (no second read of a file of decades).
+FileFingerprint FingerprintOfWritten(const QString &path, quint64 contentHash);
+
 struct TextReadResult {
     bool ok = false;     // false: the file is missing, unreadable or no regular file
     QStringList lines;
     QString error;
     bool lossy = false;  // some bytes could not be decoded (see DecodeTextLines)
+    FileFingerprint fingerprint; // of the bytes read
+    QByteArray orderMark;        // what the writer noted with the file, if anything
 };
 // Only regular files are read: a FIFO or a device would block or never end.
 TextReadResult ReadTextFile(const QString &path);
@@ -55,8 +71,11 @@ PathKind KindOfPath(const QString &path);
 // Returns false and fills error when the file could not be written.
 bool WriteTextFile(const QString &path, const QStringList &lines, TextEncoding encoding,
                    QString *error = nullptr);
-// The same for bytes already encoded.
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// The same for bytes already encoded. orderMark, when not empty, is kept
+// with the new file (an extended attribute where the file system has them)
+// and read back as TextReadResult::orderMark while the file is not replaced.
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+                         QByteArrayView orderMark = {});
 
 // The temporary files of WriteFileAtomically for path are named
 // TempFilePrefix(path) followed by six letters or digits.

@@ -1,0 +1,22 @@
+#pragma once
+// CP932 as the system's converter reads and writes it, through tables made
+// once from that converter: a data file of decades is read and written in
+// one pass, without a converter call per line or a whole-file copy. Where
+// the tables cannot answer, the converter itself has to.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// False when the converter did not behave as the tables assume; then
+// neither function below may be used.
+bool Cp932TablesReady();
+
+// Appends the characters of bytes to out; false (out untouched)
+// when some byte sequence is none the converter reads as one character.
+bool DecodeCp932Known(QByteArrayView bytes, QString &out);
+
+// Appends the CP932 bytes the converter writes for text to out; false (out
+// then holds a part) when some character has no CP932 bytes that read back
+// as it.
+bool EncodeCp932RoundTrip(QStringView text, QByteArray &out);

@@ -70,6 +70,11 @@ void TKalvoranForm::ScheduleAutoSave()
 
 void TKalvoranForm::AutoSave()
 {
+    // A save still writing, or one just made, lets this one wait a little.
+    if (Data.Pending) {
+        AutoSaveTimer->start(kAutoSaveMinIntervalMs);
+        return;
+    }
     if (LastAutoSave.isValid() && LastAutoSave.elapsed() < kAutoSaveMinIntervalMs) {
         AutoSaveTimer->start(int(kAutoSaveMinIntervalMs - LastAutoSave.elapsed()));
         return;
@@ -79,9 +84,20 @@ void TKalvoranForm::AutoSave()
     // undo history are not touched.
     Model.StoreWeekEdits();
     const TextSaveOptions options = SaveOptions();
-    const bool notesSaved = AutoSaveData(Data, DataFilePath, options, *AutoSaveSink);
-    const bool memosSaved = SaveMemoPagesAtShutdown(Memo, options, *AutoSaveSink);
-    if (notesSaved && memosSaved)
+    const bool started = StartAutoSave(Data, DataFilePath, options, *AutoSaveSink, [this] {
+        QMetaObject::invokeMethod(this, &TKalvoranForm::AutoSaveDone, Qt::QueuedConnection);
+    });
+    MemosAutoSaved = SaveMemoPagesAtShutdown(Memo, options, *AutoSaveSink);
+    if (!started && MemosAutoSaved)
+        AutoSaveSink->Reset();
+}
+
+void TKalvoranForm::AutoSaveDone()
+{
+    // Whatever used the data file meanwhile has taken the outcome over already.
+    if (!Data.Pending)
+        return;
+    if (FinishAutoSave(Data) && MemosAutoSaved)
         AutoSaveSink->Reset();
 }
 

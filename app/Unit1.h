@@ -255,8 +255,12 @@ public:
     // Every edit restarts the autosave delay.
     void ScheduleAutoSave();
     // The changed notes and memo pages, quietly: a failure is told once.
+    // The notes are written on a thread of their own (StartAutoSave).
     void AutoSave();
+    // The notes' autosave has ended: its outcome is taken over.
+    void AutoSaveDone();
     QElapsedTimer LastAutoSave; // since the last autosave
+    bool MemosAutoSaved = true; // the last autosave of the memo pages succeeded
 
     // Input method composition
     // The note editor (week or memo page) showing text still being composed,

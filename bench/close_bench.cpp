@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -24,10 +25,12 @@ struct CloseFolder {
         QDir(dir.path()).mkdir(QStringLiteral("backup"));
         WriteTextFile(dir.filePath(QStringLiteral("KV_DATA.TXT")), MakeBenchNotes(count, 42),
                       TextEncoding::Cp932);
-        // One run writes the settings; the backup folder is set in them.
+        // One run writes the settings (the backup folder is set in them) and
+        // saves the notes after an edit, as the sessions before did.
         auto form = std::make_unique<TKalvoranForm>(Executable());
         form->show();
         form->BackupDirPath = dir.filePath(QStringLiteral("backup"));
+        form->WeekEditors[form->Model.SelectedWeekIndex()]->insertPlainText(QStringLiteral("x"));
         form->close();
     }
     QString Executable() const { return dir.filePath(QStringLiteral("Kalvoran")); }
@@ -76,5 +79,7 @@ BENCHMARK(BM_CloseWithSaveAfterOneEdit)
 
 int main(int argc, char **argv)
 {
+    // As on the desktops of its users: the notes sort by Japanese collation.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     return RunWidgetBenchmarks(argc, argv);
 }

@@ -62,6 +62,9 @@ public:
         if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("KALVORAN_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        // As on the desktops of its users.
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8"));
+        environment.remove(QStringLiteral("LC_ALL"));
         // A copy the user (or another benchmark) runs must not answer instead.
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
         process->setProcessEnvironment(environment);

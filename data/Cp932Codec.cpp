@@ -182,27 +182,19 @@ bool DecodeCp932Known(QByteArrayView bytes, QString &out)
     return true;
 }
 
-bool EncodeCp932RoundTrip(QStringView text, QByteArray &out)
+char *EncodeCp932Into(QStringView text, char *to)
 {
-    const Tables &t = Cp932Tables();
-    const qsizetype start = out.size();
-    out.resize(start + 2 * text.size());
-    char *const first = out.data() + start;
-    char *to = first;
-    bool known = true;
+    const std::vector<quint16> &bytesOf = Cp932Tables().bytesOf;
     for (const QChar ch : text) {
-        const quint16 code = t.bytesOf[ch.unicode()];
-        if (code == kNoBytes) {
-            known = false;
-            break;
-        }
+        const quint16 code = bytesOf[ch.unicode()];
         if (code < 0x100) {
             *to++ = static_cast<char>(code);
-        } else {
+        } else if (code != kNoBytes) {
             *to++ = static_cast<char>(code >> 8);
             *to++ = static_cast<char>(code & 0xFF);
+        } else {
+            return nullptr;
         }
     }
-    out.resize(start + (to - first));
-    return known;
+    return to;
 }

@@ -16,7 +16,7 @@ bool Cp932TablesReady();
 // when some byte sequence is none the converter reads as one character.
 bool DecodeCp932Known(QByteArrayView bytes, QString &out);
 
-// Appends the CP932 bytes the converter writes for text to out; false (out
-// then holds a part) when some character has no CP932 bytes that read back
-// as it.
-bool EncodeCp932RoundTrip(QStringView text, QByteArray &out);
+// Writes the CP932 bytes the converter writes for text into a buffer of at
+// least 2 × text.size() bytes: where they end, or nullptr when some
+// character has no CP932 bytes that read back as it.
+char *EncodeCp932Into(QStringView text, char *to);

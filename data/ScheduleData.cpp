@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <system_error>
 #include <vector>
 
@@ -193,6 +194,7 @@ QString PathProblemText(const QString &path)
 
 bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink)
 {
+    FinishAutoSave(data);
     QStringList lines;
     bool lossy = false;
     FileFingerprint print;
@@ -510,6 +512,7 @@ void DropNonDataLines(QStringList &lines)
 bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
                         const TextSaveOptions &options, MessageSink &sink)
 {
+    FinishAutoSave(data);
     if (!data.DataModified)
         return true;
     if (data.ReadOnly) {
@@ -531,19 +534,104 @@ bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
                            data.InOrderAs);
 }
 
+namespace {
+
+// What a save on another thread had to say, told on the thread that waits.
+class RecordedMessages : public MessageSink {
+public:
+    void ErrorMessage(const QString &text) override { messages_.push_back({kError, text}); }
+    void WarningMessage(const QString &text) override { messages_.push_back({kWarning, text}); }
+    void InfoMessage(const QString &text) override { messages_.push_back({kInfo, text}); }
+    // Nobody is at hand to answer: No.
+    bool ConfirmMessage(const QString &) override { return false; }
+
+    void TellTo(MessageSink &sink) const
+    {
+        for (const auto &[kind, text] : messages_) {
+            if (kind == kError)
+                sink.ErrorMessage(text);
+            else if (kind == kWarning)
+                sink.WarningMessage(text);
+            else
+                sink.InfoMessage(text);
+        }
+    }
+
+private:
+    enum Kind { kError, kWarning, kInfo };
+    std::vector<std::pair<Kind, QString>> messages_;
+};
+
+struct AutoSaveOutcome {
+    bool saved = false;
+    ScheduleData order; // InOrder and InOrderAs of the lines saved
+    TrackedFile disk;
+    RecordedMessages messages;
+};
+
+} // namespace
+
+struct PendingAutoSave {
+    std::future<AutoSaveOutcome> outcome;
+    MessageSink *sink = nullptr;
+};
+
+bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
+                   const TextSaveOptions &options, MessageSink &sink, std::function<void()> onDone)
+{
+    FinishAutoSave(data);
+    if (!data.DataModified || data.ReadOnly || dataFilePath.isEmpty()
+        || IsRefusedFile(data, dataFilePath))
+        return false;
+    // Only copies go to the other thread; the strings they share are never
+    // changed in place.
+    ScheduleData order;
+    order.InOrder = data.InOrder;
+    order.InOrderAs = data.InOrderAs;
+    auto pending = std::make_shared<PendingAutoSave>();
+    pending->sink = &sink;
+    pending->outcome = std::async(
+        std::launch::async,
+        [lines = data.DataList, order = std::move(order), disk = data.Disk, dataFilePath, options,
+         onDone = std::move(onDone)]() mutable {
+            AutoSaveOutcome outcome;
+            DropNonDataLines(lines);
+            SortForSaving(lines, order);
+            outcome.saved = SaveTrackedFile(disk, lines, dataFilePath, options, outcome.messages,
+                                            nullptr, order.InOrderAs);
+            outcome.order.InOrder = std::move(order.InOrder);
+            outcome.order.InOrderAs = std::move(order.InOrderAs);
+            outcome.disk = std::move(disk);
+            if (onDone)
+                onDone();
+            return outcome;
+        });
+    data.Pending = std::move(pending);
+    data.DataModified = false;
+    return true;
+}
+
+bool FinishAutoSave(ScheduleData &data)
+{
+    if (!data.Pending)
+        return true;
+    const std::shared_ptr<PendingAutoSave> pending = std::move(data.Pending);
+    AutoSaveOutcome outcome = pending->outcome.get();
+    data.Disk = std::move(outcome.disk);
+    data.InOrder = std::move(outcome.order.InOrder);
+    data.InOrderAs = std::move(outcome.order.InOrderAs);
+    if (!outcome.saved)
+        data.DataModified = true;
+    outcome.messages.TellTo(*pending->sink);
+    return outcome.saved;
+}
+
 bool AutoSaveData(ScheduleData &data, const QString &dataFilePath,
                   const TextSaveOptions &options, MessageSink &sink)
 {
-    if (!data.DataModified || data.ReadOnly || dataFilePath.isEmpty()
-        || IsRefusedFile(data, dataFilePath))
+    if (!StartAutoSave(data, dataFilePath, options, sink))
         return true;
-    QStringList lines = data.DataList;
-    DropNonDataLines(lines);
-    SortForSaving(lines, data);
-    if (!SaveTrackedFile(data.Disk, lines, dataFilePath, options, sink, nullptr, data.InOrderAs))
-        return false;
-    data.DataModified = false;
-    return true;
+    return FinishAutoSave(data);
 }
 
 bool ConfirmQuitWithoutSaving(MessageSink &sink)
@@ -556,6 +644,7 @@ bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
 {
     if (targetWritten)
         *targetWritten = false;
+    FinishAutoSave(data);
     if (dataFilePath.isEmpty())
         return false;
     SortForSaving(data.DataList, data);

@@ -2,6 +2,8 @@
 // The schedule notes in memory (DataList), the data file they come from and
 // go to, and SaveTextFile, the saver of every text file the user edits.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <QLocale>
 #include <QString>
@@ -11,6 +13,8 @@
 #include "data/TextFile.h"
 #include "data/MessageSink.h"
 #include "model/DayRecord.h"
+
+struct PendingAutoSave;
 
 struct ScheduleData {
     // Data lines "key=text". Lines keep their order; new lines are appended;
@@ -32,6 +36,8 @@ struct ScheduleData {
     // be in place, so a save compares only the lines changed since.
     QStringList InOrder;
     QString InOrderAs;
+    // An autosave being written on another thread (StartAutoSave).
+    std::shared_ptr<PendingAutoSave> Pending;
 };
 
 struct TextSaveOptions {
@@ -131,6 +137,21 @@ bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
 // refused or read-only data file: the close reports those.
 bool AutoSaveData(ScheduleData &data, const QString &dataFilePath,
                   const TextSaveOptions &options, MessageSink &sink);
+
+// AutoSaveData with the sorting and writing on a thread of its own, so that
+// typing goes on meanwhile: what the save needs is taken (the copy of
+// DataList shares its strings) and DataModified is cleared at once; onDone,
+// when given, is called on that thread at its end. Whatever reads or writes
+// the data file or Disk first waits for it: every function here taking a
+// ScheduleData does. False when nothing was started (nothing to save).
+bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
+                   const TextSaveOptions &options, MessageSink &sink,
+                   std::function<void()> onDone = {});
+// Waits for a started autosave and takes its outcome over: sink (the one
+// given to StartAutoSave) is told what the save had to say, and
+// DataModified is set again when it failed. True when none was running or
+// it succeeded.
+bool FinishAutoSave(ScheduleData &data);
 
 // The question after a failed save at shutdown (data or memo pages): true
 // when the user lets the window close without saving the rest.

@@ -159,16 +159,18 @@ QByteArray EncodeTextLines(const QStringList &lines, TextEncoding encoding)
         length += line.size() + 2;
     if (encoding == TextEncoding::Cp932 && Cp932TablesReady()) {
         // Written line by line, no text of the whole file in between.
-        QByteArray bytes;
-        bytes.reserve(2 * length);
-        bool held = true;
+        QByteArray bytes(2 * length, Qt::Uninitialized);
+        char *to = bytes.data();
         for (const QString &line : lines) {
-            if (!EncodeCp932RoundTrip(line, bytes)) {
-                held = false;
+            to = EncodeCp932Into(line, to);
+            if (!to)
                 break;
-            }
-            bytes += "\r\n";
+            *to++ = '\r';
+            *to++ = '\n';
         }
+        const bool held = to != nullptr;
+        if (held)
+            bytes.resize(to - bytes.constData());
         // Half-width katakana alone can make CP932 bytes that are also
         // well-formed UTF-8 ("ﾃｽ" is C3 BD, "ý" in UTF-8); should the reader
         // take such a file for UTF-8, it goes UTF-8 with a mark instead, as

@@ -3,6 +3,8 @@
 // file's lock, one role per file, and the paths that are no files.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -524,6 +526,46 @@ TEST_F(DataFileTest, AutosaveWritesTheSortedSaveAndLeavesTheListInItsOrder)
     // (the fingerprint no longer matches, but nothing is saved at all)
     EXPECT_TRUE(AutoSaveData(data, path, {}, sink));
     EXPECT_EQ(ReadBytes(path), QByteArray("untouched"));
+}
+
+TEST_F(DataFileTest, AutosaveOnItsOwnThreadLetsTypingGoOnAndWhatUsesTheFileWaitsForIt)
+{
+    const QString path = Path(u"KV_DATA.TXT"_s);
+    ASSERT_TRUE(WriteBytes(path, "0020240305=a\r\n"));
+    ASSERT_TRUE(LoadDataFile(data, path, sink));
+    SetDayText(data.DataList, 0, 2024, 3, 6, u"typed before"_s);
+    data.DataModified = true;
+    std::atomic<int> done = 0;
+    RecordingSink autosaveSink;
+    ASSERT_TRUE(StartAutoSave(data, path, {}, autosaveSink, [&done] { ++done; }));
+    EXPECT_FALSE(data.DataModified);
+    // Typing goes on while the save writes.
+    SetDayText(data.DataList, 0, 2024, 3, 7, u"typed meanwhile"_s);
+    data.DataModified = true;
+    // The close waits for it, then saves over it: no "changed by another
+    // program", nothing lost.
+    ASSERT_TRUE(SaveDataAtShutdown(data, path, {}, sink));
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(DecodeTextLines(ReadBytes(path)),
+              (QStringList{u"0020240305=a"_s, u"0020240306=typed before"_s,
+                           u"0020240307=typed meanwhile"_s}));
+    EXPECT_TRUE(QDir(dir.path()).entryList({u"*conflict*"_s}).isEmpty());
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_TRUE(autosaveSink.messages.empty());
+
+    // A failed autosave tells its own sink, whoever waits for it, and the
+    // notes count as unsaved again.
+    SetDayText(data.DataList, 0, 2024, 3, 8, u"typed later"_s);
+    data.DataModified = true;
+    const QString gone = Path(u"gone/KV_DATA.TXT"_s);
+    ASSERT_TRUE(StartAutoSave(data, gone, {}, autosaveSink));
+    EXPECT_FALSE(FinishAutoSave(data));
+    EXPECT_TRUE(data.DataModified);
+    EXPECT_EQ(autosaveSink.messages,
+              (std::vector<SinkMessage>{{u"error"_s, u"ディレクトリ [%1] が存在しません\n設定を確認してください"_s
+                                                         .arg(Path(u"gone"_s))}}));
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_TRUE(FinishAutoSave(data)); // nothing running any more
 }
 
 TEST(OnceMessageSinkTest, EachFailureIsToldOnceUntilASaveSucceeds)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -41,6 +42,13 @@ protected:
         ASSERT_TRUE(form.AutoSaveTimer->isActive());
         form.AutoSaveTimer->stop();
         form.AutoSave();
+        // The notes are written on a thread of their own; the window hears
+        // of the end through its event queue.
+        QElapsedTimer waited;
+        waited.start();
+        while (form.Data.Pending && waited.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(form.Data.Pending) << "the autosave did not end";
     }
     QStringList ConflictFiles() const
     {

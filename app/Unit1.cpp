@@ -265,6 +265,7 @@ void TKalvoranForm::FormCreate()
     Model.Sources.holidays = Holidays.get();
     Model.Sources.koyomi = KoyomiObj.get();
     Model.Sources.info = &InfoList;
+    Model.TakeInHeldEdits = [this] { TakeInHeldEditorTexts(); };
 
     UpdateSaveYearList();
 
@@ -313,12 +314,20 @@ void TKalvoranForm::ReadShortCuts()
 
 void TKalvoranForm::setVisible(bool visible)
 {
-    if (visible && !ShowHandled) {
+    const bool firstShow = visible && !ShowHandled;
+    if (firstShow) {
         ShowHandled = true;
+        EditorTextsDeferred = true;
         FormShow();
     }
     QMainWindow::setVisible(visible);
     WatchPlacement();
+    if (firstShow) {
+        // Where the frame is known by now, the window takes its final size
+        // before the editors get their texts.
+        FitPlacementToFrame();
+        ApplyDeferredEditorTexts();
+    }
 }
 
 void TKalvoranForm::ReadCountDate(const QString &key, CountDateRec &date, QLineEdit *yearEdit,
@@ -496,18 +505,6 @@ void TKalvoranForm::SelectDate(DateSerial serial)
     if (RzPageControl1->currentWidget() == WeekSheet && selected->isVisibleTo(this))
         selected->setFocus();
     Timer1Timer();
-}
-
-void TKalvoranForm::LoadWeekEditors()
-{
-    LoadingEditors = true;
-    for (int i = 0; i < 7; ++i) {
-        WeekEditors[i]->setPlainText(Model.EditorText(i));
-        WeekEditors[i]->setReadOnly(Data.ReadOnly || Model.CurrentKind == kCalendarInfoKind
-                                    || Model.WeekCells[i].day == 0);
-        Model.WeekCells[i].edited = false;
-    }
-    LoadingEditors = false;
 }
 
 void TKalvoranForm::WekSplitterMoved()

@@ -272,6 +272,35 @@ public:
     // other days, another kind or away, and before a modal message box.
     void CommitComposition();
 
+    // Long notes in the week editors (views/WeekEditorFill.cpp)
+    // A text longer than this goes into its editor a piece at a time: the
+    // first piece at once, the others from the event loop, each piece ending
+    // after a line break. The editor takes no typing until all is in.
+    static constexpr qsizetype kEditorFillAtOnce = 256 * 1024;
+    static constexpr qsizetype kEditorFillPiece = 128 * 1024;
+    // Gives week editor row its text and, once the text is all in, its
+    // read-only state. At the first show the texts wait until the editors
+    // have their size, so that a long paragraph is not laid out for a size
+    // the editor never shows.
+    void FillWeekEditor(int row, QString text, bool readOnly);
+    // True while row's text is not yet all in its editor.
+    bool WeekEditorFilling(int row) const;
+    void FillWeekEditorsStep();
+    void ApplyDeferredEditorTexts();
+    struct EditorFill {
+        QString text;       // the whole text while filling or deferred
+        qsizetype done = 0; // characters of it in the editor
+        bool readOnly = false;
+        bool undo = true;   // the document's undo state before the fill
+    };
+    std::array<EditorFill, 7> EditorFills;
+    // Rows whose typing is not yet in their week cell (a long note): taken
+    // in by the model's TakeInHeldEdits before every write-back.
+    std::array<bool, 7> HeldEditorTexts{};
+    void TakeInHeldEditorTexts();
+    QTimer *EditorFillTimer = nullptr;
+    bool EditorTextsDeferred = false;
+
     // Mouse wheel: a notch over the month grid turns a month (as the month
     // commands do), over the day buttons a week; towards the user is forward.
     void ConnectWheel();

@@ -54,6 +54,20 @@ inline QStringList MakeBenchNotes(int count, unsigned seed)
     return lines;
 }
 
+// One long note of at least length characters: a line of 25 characters
+// over and over, each ended by a stored line break, or without any line
+// break, one paragraph.
+inline QString MakeLongNoteText(int length, bool lineBreaks)
+{
+    const QString line = lineBreaks ? QStringLiteral("長いメモの行です。abc 0123456789\\n")
+                                    : QStringLiteral("長いメモの行です。abc 0123456789");
+    QString text;
+    text.reserve(length + line.size());
+    while (text.size() < length)
+        text += line;
+    return text;
+}
+
 // What RunWidgetBenchmarks takes down before its QApplication goes.
 inline std::vector<std::function<void()>> &WidgetBenchTeardowns()
 {

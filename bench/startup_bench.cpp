@@ -3,7 +3,8 @@
 // and a data file), timed up to its first painted main window. The program
 // says when that is on its standard output under KALVORAN_REPORT_FIRST_PAINT,
 // which only this benchmark sets. Data files of 100,000 and 1,000,000 notes,
-// and one with a single note of 10 MB on today's date.
+// and one with a single note of 10 MB on today's date, with line breaks and
+// without.
 #include <benchmark/benchmark.h>
 
 #include <csignal>
@@ -24,7 +25,9 @@
 
 namespace {
 
-enum NotesShape : int { kManyNotes = 0, kOneLargeNote = 1 };
+// The large note has a line break every 25 characters; the long paragraph
+// is the same note without any.
+enum NotesShape : int { kManyNotes = 0, kOneLargeNote = 1, kOneLongParagraph = 2 };
 
 class StartFolder {
 public:
@@ -39,12 +42,8 @@ public:
             lines = MakeBenchNotes(count, 42);
         } else {
             const QDate today = QDate::currentDate();
-            QString text;
-            text.reserve(count);
-            while (text.size() < count)
-                text += QStringLiteral("長いメモの行です。abc 0123456789\\n");
             lines.append(EntryKey(0, today.year(), today.month(), today.day())
-                         + QLatin1Char('=') + text);
+                         + QLatin1Char('=') + MakeLongNoteText(count, shape == kOneLargeNote));
         }
         WriteTextFile(dir.filePath(QStringLiteral("KV_DATA.TXT")), lines, TextEncoding::Cp932);
         const QDir bin(QCoreApplication::applicationDirPath());
@@ -121,12 +120,15 @@ void BM_ProcessStartToFirstPaint(benchmark::State &state)
             break;
         }
     }
-    state.SetLabel(shape == kManyNotes ? "notes" : "characters in one note");
+    state.SetLabel(shape == kManyNotes      ? "notes"
+                   : shape == kOneLargeNote ? "characters in one note"
+                                            : "characters in one paragraph");
 }
 BENCHMARK(BM_ProcessStartToFirstPaint)
     ->Args({100'000, kManyNotes})
     ->Args({1'000'000, kManyNotes})
     ->Args({10'000'000, kOneLargeNote})
+    ->Args({10'000'000, kOneLongParagraph})
     ->ArgNames({"count", "oneNote"})
     ->UseManualTime()
     ->Iterations(1)

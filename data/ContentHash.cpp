@@ -47,6 +47,9 @@ void ContentHasher::Add(QByteArrayView bytes)
         lanes_[3] = 0 - kPrime1;
         started_ = true;
     }
+    // An empty view may point nowhere at all.
+    if (bytes.isEmpty())
+        return;
     auto data = reinterpret_cast<const unsigned char *>(bytes.data());
     qsizetype left = bytes.size();
     total_ += static_cast<quint64>(left);

@@ -228,6 +228,9 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
     NoteFileLoaded(data.Disk, dataFilePath, lossy, sink, print);
     data.DataList = std::move(lines);
     data.InOrder = inOrder ? data.DataList : QStringList();
+    // A list of its own: the first edit then does not copy a million lines
+    // while the user waits.
+    data.InOrder.detach();
     data.InOrderAs = inOrder ? CollationName() : QString();
     data.DataModified = false;
     data.RefusedFilePaths.removeIf(
@@ -266,7 +269,21 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
             QStringLiteral("ディレクトリ [%1] が存在しません\n設定を確認してください").arg(folder));
         return false;
     }
-    // The backup gets the very bytes of the data file.
+    // The backup gets the very bytes of the data file. Its copy is written
+    // meanwhile and takes its place only once the data file has been saved.
+    const bool backupFolder
+        = !options.BackupDirPath.isEmpty() && QFileInfo(options.BackupDirPath).isDir();
+    const QString backupPath = QDir(options.BackupDirPath).filePath(target.fileName());
+    std::future<std::unique_ptr<AtomicFileWrite>> backup;
+    if (backupFolder) {
+        try {
+            backup = std::async(std::launch::async, [&backupPath, &bytes] {
+                return std::make_unique<AtomicFileWrite>(backupPath, bytes);
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the copy is written after the data file.
+        }
+    }
     if (!WriteFileAtomically(targetPath, bytes, nullptr, orderMark)) {
         sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(targetPath));
         return false;
@@ -275,12 +292,13 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
         *targetWritten = true;
     if (options.BackupDirPath.isEmpty())
         return true;
-    if (!QFileInfo(options.BackupDirPath).isDir()) {
+    if (!backupFolder) {
         sink.ErrorMessage(QStringLiteral("バックアップ先が存在しません\n設定を確認してください"));
         return false;
     }
-    const QString backupPath = QDir(options.BackupDirPath).filePath(target.fileName());
-    if (!WriteFileAtomically(backupPath, bytes)) {
+    const std::unique_ptr<AtomicFileWrite> copy
+        = backup.valid() ? backup.get() : std::make_unique<AtomicFileWrite>(backupPath, bytes);
+    if (!copy->Commit()) {
         sink.ErrorMessage(QStringLiteral(" [%1] のバックアップに失敗しました").arg(target.fileName()));
         return false;
     }
@@ -595,10 +613,16 @@ bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
         [lines = data.DataList, order = std::move(order), disk = data.Disk, dataFilePath, options,
          onDone = std::move(onDone)]() mutable {
             AutoSaveOutcome outcome;
-            DropNonDataLines(lines);
-            SortForSaving(lines, order);
-            outcome.saved = SaveTrackedFile(disk, lines, dataFilePath, options, outcome.messages,
-                                            nullptr, order.InOrderAs);
+            {
+                // Gone before the window hears of the end, so that its next
+                // edit of DataList copies nothing.
+                QStringList saving = std::move(lines);
+                DropNonDataLines(saving);
+                SortForSaving(saving, order);
+                order.InOrder.detach();
+                outcome.saved = SaveTrackedFile(disk, saving, dataFilePath, options,
+                                                outcome.messages, nullptr, order.InOrderAs);
+            }
             outcome.order.InOrder = std::move(order.InOrder);
             outcome.order.InOrderAs = std::move(order.InOrderAs);
             outcome.disk = std::move(disk);

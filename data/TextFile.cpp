@@ -113,6 +113,36 @@ bool DecodeCp932Lines(const QByteArray &bytes, QStringList &lines)
     return true;
 }
 
+// UTF-8 as QString::toUtf8 writes it (a lone surrogate becomes "?"), into a
+// buffer of at least 3 × text.size() bytes; where the bytes end.
+char *EncodeUtf8Into(QStringView text, char *to)
+{
+    const qsizetype n = text.size();
+    const char16_t *units = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            *to++ = static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            *to++ = static_cast<char>(0xC0 | (unit >> 6));
+            *to++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (!QChar::isSurrogate(unit)) {
+            *to++ = static_cast<char>(0xE0 | (unit >> 12));
+            *to++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            *to++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            const char32_t ch = QChar::surrogateToUcs4(unit, units[++i]);
+            *to++ = static_cast<char>(0xF0 | (ch >> 18));
+            *to++ = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+            *to++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            *to++ = static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            *to++ = '?';
+        }
+    }
+    return to;
+}
+
 bool StartsWithMark(const QByteArray &bytes)
 {
     return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")
@@ -179,20 +209,31 @@ QByteArray EncodeTextLines(const QStringList &lines, TextEncoding encoding)
         if (held && GuessUnmarkedEncoding(bytes) == UnmarkedEncoding::Cp932)
             return bytes;
     }
-    QString text;
-    text.reserve(length);
-    for (const QString &line : lines) {
-        text += line;
-        text += QLatin1String("\r\n");
-    }
     if (encoding == TextEncoding::Cp932 && !Cp932TablesReady()) {
+        QString text;
+        text.reserve(length);
+        for (const QString &line : lines) {
+            text += line;
+            text += QLatin1String("\r\n");
+        }
         QStringEncoder encoder("CP932");
         QByteArray bytes = encoder.encode(text);
         if (!encoder.hasError() && GuessUnmarkedEncoding(bytes) == UnmarkedEncoding::Cp932
             && QStringDecoder("CP932", QStringConverter::Flag::Stateless).decode(bytes) == text)
             return bytes;
     }
-    return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
+    QByteArray bytes(3 + 3 * length, Qt::Uninitialized);
+    char *to = bytes.data();
+    *to++ = '\xEF';
+    *to++ = '\xBB';
+    *to++ = '\xBF';
+    for (const QString &line : lines) {
+        to = EncodeUtf8Into(line, to);
+        *to++ = '\r';
+        *to++ = '\n';
+    }
+    bytes.resize(to - bytes.constData());
+    return bytes;
 }
 
 PathKind KindOfPath(const QString &path)
@@ -400,69 +441,108 @@ bool WriteInPlace(const QByteArray &targetName, const QByteArray &bytes, QString
 
 } // namespace
 
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error,
-                         QByteArrayView orderMark)
+AtomicFileWrite::AtomicFileWrite(const QString &path, const QByteArray &bytes,
+                                 QByteArrayView orderMark)
+    : bytes_(bytes), orderMark_(orderMark.toByteArray())
+{
+    QString target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        target = info.symLinkTarget();
+    targetName_ = QFile::encodeName(target);
+    folderName_ = QFile::encodeName(QFileInfo(target).absolutePath());
+
+    mode_t mode = 0666; // the umask applies at creation
+    bool keepMode = false;
+    struct stat status {};
+    if (::stat(targetName_.constData(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            error_ = ErrorText(EISDIR);
+            return;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            error_ = QStringLiteral("not a regular file");
+            return;
+        }
+        // A write-protected file is the user's wish, not an obstacle to go
+        // round by replacing it (which the folder's rights would allow),
+        // also for a user such as root whom the rights do not stop.
+        if (::access(targetName_.constData(), W_OK) != 0 || (status.st_mode & 0222) == 0) {
+            error_ = ErrorText(EACCES);
+            return;
+        }
+        mode = status.st_mode & 07777;
+        keepMode = true;
+    }
+
+    const QString prefix = TempFilePrefix(target);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempName_ = QFile::encodeName(TempName(prefix));
+        fd = ::open(tempName_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // A folder that takes no new file but holds a file we may write:
+        // the file is written in place, not atomically, rather than not at all.
+        if (fd < 0 && keepMode && (errno == EACCES || errno == EPERM)) {
+            inPlace_ = true;
+            return;
+        }
+        if (fd < 0 && errno != EEXIST) {
+            error_ = ErrorText(errno);
+            return;
+        }
+    }
+    if (fd < 0) {
+        error_ = ErrorText(EEXIST);
+        return;
+    }
+    if (!orderMark_.isEmpty())
+        SetOrderMark(fd, orderMark_);
+    const bool written = WriteAll(fd, bytes_) && (!keepMode || ::fchmod(fd, mode) == 0)
+                         && ::fsync(fd) == 0;
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) {
+        const int closeError = written ? errno : writeError;
+        ::unlink(tempName_.constData());
+        error_ = ErrorText(closeError);
+        return;
+    }
+    prepared_ = true;
+}
+
+AtomicFileWrite::~AtomicFileWrite()
+{
+    if (prepared_)
+        ::unlink(tempName_.constData());
+}
+
+bool AtomicFileWrite::Commit(QString *error)
 {
     auto fail = [error](const QString &text) {
         if (error)
             *error = text;
         return false;
     };
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        target = info.symLinkTarget();
-    const QByteArray targetName = QFile::encodeName(target);
-
-    mode_t mode = 0666; // the umask applies at creation
-    bool keepMode = false;
-    struct stat status {};
-    if (::stat(targetName.constData(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            return fail(ErrorText(EISDIR));
-        if (!S_ISREG(status.st_mode))
-            return fail(QStringLiteral("not a regular file"));
-        // A write-protected file is the user's wish, not an obstacle to go
-        // round by replacing it (which the folder's rights would allow),
-        // also for a user such as root whom the rights do not stop.
-        if (::access(targetName.constData(), W_OK) != 0 || (status.st_mode & 0222) == 0)
-            return fail(ErrorText(EACCES));
-        mode = status.st_mode & 07777;
-        keepMode = true;
+    if (inPlace_) {
+        inPlace_ = false;
+        return WriteInPlace(targetName_, bytes_, error, orderMark_);
     }
-
-    const QString prefix = TempFilePrefix(target);
-    QByteArray tempName;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = QFile::encodeName(TempName(prefix));
-        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        // A folder that takes no new file but holds a file we may write:
-        // the file is written in place, not atomically, rather than not at all.
-        if (fd < 0 && keepMode && (errno == EACCES || errno == EPERM))
-            return WriteInPlace(targetName, bytes, error, orderMark);
-        if (fd < 0 && errno != EEXIST)
-            return fail(ErrorText(errno));
-    }
-    if (fd < 0)
-        return fail(ErrorText(EEXIST));
-    if (!orderMark.isEmpty())
-        SetOrderMark(fd, orderMark);
-    const bool written = WriteAll(fd, bytes) && (!keepMode || ::fchmod(fd, mode) == 0)
-                         && ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        const int closeError = written ? errno : writeError;
-        ::unlink(tempName.constData());
-        return fail(ErrorText(closeError));
-    }
-    if (::rename(tempName.constData(), targetName.constData()) != 0) {
+    if (!prepared_)
+        return fail(error_.isEmpty() ? ErrorText(EINVAL) : error_);
+    prepared_ = false;
+    if (::rename(tempName_.constData(), targetName_.constData()) != 0) {
         const int renameError = errno;
-        ::unlink(tempName.constData());
+        ::unlink(tempName_.constData());
         return fail(ErrorText(renameError));
     }
-    SyncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
+    SyncFolder(folderName_);
     return true;
+}
+
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error,
+                         QByteArrayView orderMark)
+{
+    AtomicFileWrite write(path, bytes, orderMark);
+    return write.Commit(error);
 }
 
 bool WriteTextFile(const QString &path, const QStringList &lines, TextEncoding encoding,

@@ -77,6 +77,29 @@ bool WriteTextFile(const QString &path, const QStringList &lines, TextEncoding e
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                          QByteArrayView orderMark = {});
 
+// WriteFileAtomically in two steps: the slow one (the temporary file
+// written and flushed) when made, so that it can run beside other work, and
+// the file replaced only by Commit. Not committed, it leaves nothing behind.
+class AtomicFileWrite {
+public:
+    AtomicFileWrite(const QString &path, const QByteArray &bytes, QByteArrayView orderMark = {});
+    ~AtomicFileWrite();
+    AtomicFileWrite(const AtomicFileWrite &) = delete;
+    AtomicFileWrite &operator=(const AtomicFileWrite &) = delete;
+    // Once only; false and error filled when the file could not be written.
+    bool Commit(QString *error = nullptr);
+
+private:
+    QByteArray bytes_;
+    QByteArray orderMark_;
+    QByteArray targetName_;
+    QByteArray folderName_;
+    QByteArray tempName_;
+    QString error_;
+    bool prepared_ = false; // the temporary file is complete
+    bool inPlace_ = false;  // the folder takes no temporary file
+};
+
 // The temporary files of WriteFileAtomically for path are named
 // TempFilePrefix(path) followed by six letters or digits.
 QString TempFilePrefix(const QString &path);

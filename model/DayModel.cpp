@@ -213,6 +213,8 @@ void DayModel::StoreWeekEdits()
 {
     if (!DataList)
         return;
+    if (TakeInHeldEdits)
+        TakeInHeldEdits();
     const bool edited = std::any_of(WeekCells.begin(), WeekCells.end(),
                                     [](const calinf_rec &cell) { return cell.edited; });
     if (!edited)
@@ -348,10 +350,38 @@ void DayModel::FillNotes(calinf_rec &cell)
 
 QString DayModel::EditorText(int i) const
 {
-    QString text = WeekCells[i].text[CurrentKind];
-    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return EditorTextOf(WeekCells[i].text[CurrentKind]);
+}
+
+QString EditorTextOf(QStringView stored)
+{
+    // One pass, as a note may be megabytes long: a stored line break becomes
+    // "\n", and so does CR LF, also when its LF was a stored line break.
+    QString text(stored.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    QChar *const begin = out;
+    const qsizetype n = stored.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        QChar ch = stored[i];
+        if (ch == QLatin1Char('\\') && i + 1 < n && stored[i + 1] == QLatin1Char('n')) {
+            ch = QLatin1Char('\n');
+            ++i;
+        }
+        if (ch == QLatin1Char('\n') && out != begin && out[-1] == QLatin1Char('\r'))
+            --out;
+        *out++ = ch;
+    }
+    text.truncate(out - begin);
     return text;
+}
+
+qsizetype EditorChunkEnd(QStringView text, qsizetype from, qsizetype minLength)
+{
+    const qsizetype start = std::max<qsizetype>(from, 0) + std::max<qsizetype>(minLength, 1) - 1;
+    if (start >= text.size())
+        return text.size();
+    const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'), start);
+    return lineFeed < 0 ? text.size() : lineFeed + 1;
 }
 
 QString DayModel::MoonLine(const calinf_rec &cell)

@@ -4,6 +4,7 @@
 // date change goes through.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 #include <QString>
@@ -19,6 +20,16 @@ struct DayChanges {
     bool monthRowRefreshed = false; // texts 0..2 of the previous week row
     bool weekRebuilt = false;      // the week cells; the editors must be reloaded
 };
+
+// A stored note as an editor shows it: stored line breaks (backslash + "n")
+// and CR LF turned into "\n".
+QString EditorTextOf(QStringView stored);
+
+// Where a piece of an editor's text that starts at from and holds at least
+// minLength characters ends: just after the next "\n", so that the pieces
+// given one after the other make the same paragraphs as the whole text;
+// the end of the text when no "\n" follows.
+qsizetype EditorChunkEnd(QStringView text, qsizetype from, qsizetype minLength);
 
 class DayModel {
 public:
@@ -64,6 +75,10 @@ public:
     // Not owned. DataList must be set before the first selection.
     QStringList *DataList = nullptr;
     DayTextSources Sources;
+
+    // Called first by StoreWeekEdits: whoever holds typing back from the
+    // week cells (the window, for a long note) puts it into them.
+    std::function<void()> TakeInHeldEdits;
 
     // Writes the edited week cells back into DataList under CurrentKind.
     // Every write-back must come through here, not through the data layer's

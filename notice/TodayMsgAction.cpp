@@ -49,8 +49,8 @@ void TKalvoranForm::TodayMsgActionExecute(QObject *sender)
     if (!TodayMsgForm)
         return;
     const NoticeTexts fields = NoticeFieldTexts();
-    TodayMsgForm->SetNoteTexts(fields);
     if (sender) {
+        TodayMsgForm->SetNoteTexts(fields);
         ShowTodayNotice(false);
         return;
     }
@@ -59,6 +59,9 @@ void TKalvoranForm::TodayMsgActionExecute(QObject *sender)
                                                  ReadNoticeLog(*IniFile), CurrentDateTime());
     if (decision != AutoNotice::Show)
         return;
+    // Only a notice that shows needs its fields: a note of megabytes costs
+    // seconds in them.
+    TodayMsgForm->SetNoteTexts(fields);
     ShowTodayNotice(true);
     WriteNoticeLog(*IniFile, CurrentDateTime());
 }

@@ -4,6 +4,28 @@
 
 #include "model/Search.h"
 
+namespace {
+
+// No row can show more characters than this: a longer text is cut at the
+// row's end all the same, and a note of megabytes would be measured whole
+// at every paint.
+constexpr qsizetype kShownLength = 10'000;
+
+QString ShownResultLine(QStringView dataLine)
+{
+    // A shown character of the note takes at most two of the data line.
+    const qsizetype source = dataLine.indexOf(QLatin1Char('=')) + 1 + 2 * kShownLength + 2;
+    if (dataLine.size() <= source)
+        return FindResultLine(dataLine);
+    QString line = FindResultLine(dataLine.first(source));
+    line.truncate(kShownLength);
+    if (line.back().isHighSurrogate())
+        line.chop(1);
+    return line;
+}
+
+} // namespace
+
 void FindResultModel::SetHitLines(QStringList hitLines)
 {
     beginResetModel();
@@ -20,7 +42,12 @@ QVariant FindResultModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= HitLines.size())
         return QVariant();
-    return FindResultLine(HitLines.at(index.row()));
+    return ShownResultLine(HitLines.at(index.row()));
+}
+
+QString FindResultModel::ResultLine(int row) const
+{
+    return row >= 0 && row < HitLines.size() ? FindResultLine(HitLines.at(row)) : QString();
 }
 
 FindResultList::FindResultList(QWidget *parent)
@@ -49,7 +76,7 @@ int FindResultList::count() const
 
 QString FindResultList::text(int row) const
 {
-    return ResultModel->data(ResultModel->index(row)).toString();
+    return ResultModel->ResultLine(row);
 }
 
 QStringList FindResultList::Texts() const

@@ -14,7 +14,10 @@ public:
     // Replaces every row; hitLines are data lines "key=text".
     void SetHitLines(QStringList hitLines);
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // What a row shows: its result line, cut where no row is that wide.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // The whole result line of row; empty for a row that does not exist.
+    QString ResultLine(int row) const;
 
 private:
     QStringList HitLines;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 
 #include "app/Unit1.h"
 #include "data/EntryKey.h"
@@ -323,9 +324,14 @@ void TKalvoranForm::WekMemoChange(int row)
         return;
     const int kind = Model.CurrentKind;
     calinf_rec &cell = Model.WeekCells[row];
-    const QString stored = ToStoredText(editor->toPlainText());
-    const bool markChanged = cell.text[kind].isEmpty() != stored.isEmpty();
-    cell.text[kind] = stored;
+    const bool empty = editor->document()->isEmpty();
+    const bool markChanged = cell.text[kind].isEmpty() != empty;
+    // A long note would cost a copy of all of it at every key: it is taken
+    // in at the next write-back. Its mark needs no more than this.
+    HeldEditorTexts[row] = !empty && !cell.text[kind].isEmpty()
+                           && editor->document()->characterCount() > kEditorFillAtOnce;
+    if (!HeldEditorTexts[row])
+        cell.text[kind] = ToStoredText(editor->toPlainText());
     cell.edited = true;
     Data.DataModified = true;
     if (markChanged && kind < 3) {

@@ -89,6 +89,27 @@ TEST(Cp932Tables, WriteEveryCharacterAsTheConverterDoes)
             << lines.join(u'|').toStdString();
 }
 
+TEST(Utf8Writer, WritesWhatTheWholeTextWouldGive)
+{
+    // Every kind of UTF-16 unit, lone surrogates at every place among them.
+    const char16_t units[] = {u'a', 0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0xD83D, 0xDE00, 0xDBFF,
+                              0xDFFF, 0x3042, u'\\'};
+    std::mt19937 random(1216);
+    for (int round = 0; round < 2000; ++round) {
+        QStringList lines;
+        for (int line = 0; line < 3; ++line) {
+            QString text;
+            for (int i = random() % 6; i > 0; --i)
+                text += QChar(units[random() % std::size(units)]);
+            lines.append(text);
+        }
+        const QByteArray expected
+            = QByteArray("\xEF\xBB\xBF") + (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8();
+        ASSERT_EQ(EncodeTextLines(lines, TextEncoding::Utf8Bom), expected)
+            << lines.join(u'|').toStdString();
+    }
+}
+
 TEST(Cp932Tables, ReadEveryByteAndPairAsTheConverterDoes)
 {
     const QByteArray key = "0020240305=";

@@ -173,6 +173,34 @@ TEST_F(DataFileTest, WriterRefusesAWriteProtectedFileAndLeavesItAsItWas)
     EXPECT_EQ(FilesIn(dir.path()), QStringList{u"KV_MEMO.TXT"_s});
 }
 
+// The backup copy is written while the data file is, but replaces the old
+// copy only once the data file has been saved.
+TEST_F(DataFileTest, BackupCopyStaysAsItWasWhenTheDataFileCannotBeSaved)
+{
+    const QString backup = Path(u"backup"_s);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"backup"_s));
+    const QString target = Path(u"KV_DATA.TXT"_s);
+    ASSERT_TRUE(SaveTextFile({u"0020240305=old"_s}, target, {false, backup}, sink));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+    EXPECT_FALSE(SaveTextFile({u"0020240305=new"_s}, target, {false, backup}, sink));
+    EXPECT_EQ(sink.messages, (std::vector<SinkMessage>{
+                                 {u"error"_s, u" [%1] の保存に失敗しました"_s.arg(target)}}));
+    EXPECT_EQ(ReadBytes(backup + u"/KV_DATA.TXT"_s), QByteArray("0020240305=old\r\n"));
+    EXPECT_EQ(FilesIn(backup), QStringList{u"KV_DATA.TXT"_s});
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{u"KV_DATA.TXT"_s});
+
+    // Saved, both are new; the backup folder being the data file's own
+    // folder does no harm either.
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    sink.messages.clear();
+    EXPECT_TRUE(SaveTextFile({u"0020240305=new"_s}, target, {false, backup}, sink));
+    EXPECT_EQ(ReadBytes(backup + u"/KV_DATA.TXT"_s), QByteArray("0020240305=new\r\n"));
+    EXPECT_TRUE(SaveTextFile({u"0020240305=same"_s}, target, {false, dir.path()}, sink));
+    EXPECT_EQ(ReadBytes(target), QByteArray("0020240305=same\r\n"));
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{u"KV_DATA.TXT"_s});
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 // A backup folder on a full file system: a small file system of its own
 // (needs the right to mount, as root in the CI container).
 TEST_F(DataFileTest, BackupOnAFullFileSystemIsReportedAndTheOldBackupStays)

@@ -781,12 +781,6 @@ inline void FillColour(uint8_t *line, int from, int to, QRgb colour)
     }
 }
 
-// What Resample gives for the picture the rows describe. Only pixels whose
-// taps meet a change of colour are weighed one by one; between them every
-// row read is one colour, so a stretch is that colour or, where rows of
-// different colours meet, one weighing for the whole stretch. Every weighed
-// pixel takes the same steps in the same order as in Resample, so the bytes
-// are the same.
 // One source row read by a destination row: its colour under the taps, and
 // its next weighed pixel. Both move rightwards only.
 struct RowCursor {
@@ -889,6 +883,12 @@ void ReduceLine(const MoonRows &rows, const AcrossRows &weighed, const Taps &acr
     }
 }
 
+// What Resample gives for the picture the rows describe. Only pixels whose
+// taps meet a change of colour are weighed one by one; between them every
+// row read is one colour, so a stretch is that colour or, where rows of
+// different colours meet, one weighing for the whole stretch. Every weighed
+// pixel takes the same steps in the same order as in Resample, so the bytes
+// are the same.
 template <bool Rgb32>
 void ReduceMoonRows(const MoonRows &rows, QImage &output)
 {

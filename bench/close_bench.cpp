@@ -1,12 +1,16 @@
 // Closing the main window after one typed character, with 100,000 and
 // 1,000,000 notes and a backup folder: the edit is written back, the notes
 // are saved to the data file and copied to the backup, and the window goes.
+// The notes sort by Japanese collation, as on the desktops of the users.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include <sys/xattr.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -37,12 +41,20 @@ struct CloseFolder {
     QTemporaryDir dir;
 };
 
+// Args: notes; 0 = the data file as the program saved it, 1 = a file that
+// does not say it is in order (written by an older version, or on a file
+// system without extended attributes): the first save checks the whole
+// order by collation.
 void BM_CloseWithSaveAfterOneEdit(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
+    const bool unmarked = state.range(1) != 0;
     CloseFolder folder(count);
+    const QByteArray dataFile = QFile::encodeName(folder.dir.filePath(QStringLiteral("KV_DATA.TXT")));
     for (auto _ : state) {
         state.PauseTiming();
+        if (unmarked)
+            ::removexattr(dataFile.constData(), "user.kalvoran.order");
         auto form = std::make_unique<TKalvoranForm>(folder.Executable());
         form->show();
         while (!form->MainShown)
@@ -68,8 +80,11 @@ void BM_CloseWithSaveAfterOneEdit(benchmark::State &state)
         state.SkipWithError("no backup copy was written");
 }
 BENCHMARK(BM_CloseWithSaveAfterOneEdit)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->ArgNames({"notes", "unmarked"})
+    ->Args({100'000, 0})
+    ->Args({1'000'000, 0})
+    ->Args({100'000, 1})
+    ->Args({1'000'000, 1})
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)

@@ -592,6 +592,7 @@ struct AutoSaveOutcome {
 struct PendingAutoSave {
     std::future<AutoSaveOutcome> outcome;
     MessageSink *sink = nullptr;
+    QString path;
 };
 
 bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
@@ -608,8 +609,8 @@ bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
     order.InOrderAs = data.InOrderAs;
     auto pending = std::make_shared<PendingAutoSave>();
     pending->sink = &sink;
-    pending->outcome = std::async(
-        std::launch::async,
+    pending->path = dataFilePath;
+    auto work =
         [lines = data.DataList, order = std::move(order), disk = data.Disk, dataFilePath, options,
          onDone = std::move(onDone)]() mutable {
             AutoSaveOutcome outcome;
@@ -629,7 +630,14 @@ bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
             if (onDone)
                 onDone();
             return outcome;
-        });
+        };
+    try {
+        pending->outcome = std::async(std::launch::async, work);
+    } catch (const std::system_error &) {
+        // No thread to be had: the save is made here and now.
+        pending->outcome = std::async(std::launch::deferred, std::move(work));
+        pending->outcome.wait();
+    }
     data.Pending = std::move(pending);
     data.DataModified = false;
     return true;
@@ -640,7 +648,16 @@ bool FinishAutoSave(ScheduleData &data)
     if (!data.Pending)
         return true;
     const std::shared_ptr<PendingAutoSave> pending = std::move(data.Pending);
-    AutoSaveOutcome outcome = pending->outcome.get();
+    AutoSaveOutcome outcome;
+    try {
+        outcome = pending->outcome.get();
+    } catch (const std::exception &) {
+        // Out of memory on the way: the notes stay to be saved; whether the
+        // file was written is not known, so the next save checks it first.
+        data.DataModified = true;
+        pending->sink->ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(pending->path));
+        return false;
+    }
     data.Disk = std::move(outcome.disk);
     data.InOrder = std::move(outcome.order.InOrder);
     data.InOrderAs = std::move(outcome.order.InOrderAs);

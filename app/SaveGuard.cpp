@@ -10,13 +10,18 @@
 #include "data/TextFile.h"
 #include "settings/UsrIniFile.h"
 
-void TKalvoranForm::OpenDataFile()
+void TKalvoranForm::LockDataFile()
 {
     Data.ReadOnly = false;
     if (DataLock.Acquire(DataFilePath) == DataFileLock::Result::InUse) {
         Data.ReadOnly = true;
         WarningMessage(DataFileInUseText(DataFilePath));
     }
+}
+
+void TKalvoranForm::OpenDataFile()
+{
+    LockDataFile();
     LoadDataFile(Data, DataFilePath, *this);
 }
 

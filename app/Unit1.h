@@ -247,8 +247,10 @@ public:
     static constexpr int kAutoSaveMinIntervalMs = 1000;
     QTimer *AutoSaveTimer = nullptr;
     DataFileLock DataLock;
-    // Locks and loads DataFilePath; another program holding it makes the
-    // notes read-only (Data.ReadOnly).
+    // Locks DataFilePath; another program holding it makes the notes
+    // read-only (Data.ReadOnly), with a warning.
+    void LockDataFile();
+    // LockDataFile, then loads it.
     void OpenDataFile();
     // The files of the roles other than the memo pages (Memo.OtherRoles).
     std::vector<RoleFile> MemoOtherRoles() const;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the benchmarks: a note list of realistic shape, and the main of
 // the programs that need a QApplication.
+#include <array>
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -27,6 +28,17 @@ public:
     int count = 0;
 };
 
+// The texts the benchmark notes are made of, as users write them.
+inline const std::array<QString, 6> &BenchNoteTexts()
+{
+    static const std::array<QString, 6> texts = {
+        QStringLiteral("会議 10:00\\n資料を準備する"), QStringLiteral("通院"),
+        QStringLiteral("Meeting with the team = weekly"), QStringLiteral("誕生日のお祝い"),
+        QStringLiteral("ゴミ出し（燃えるゴミ）"), QStringLiteral("出張: 大阪\\n新幹線 8:03"),
+    };
+    return texts;
+}
+
 // count notes of kinds 0..2 (one in ten an anniversary) over 1996..2025, in
 // key order as a shutdown save leaves them; some days hold two notes of one
 // kind. About one note in a thousand also holds "稟議", and one in six is
@@ -34,11 +46,7 @@ public:
 inline QStringList MakeBenchNotes(int count, unsigned seed)
 {
     std::mt19937 random(seed);
-    const QString texts[] = {
-        QStringLiteral("会議 10:00\\n資料を準備する"), QStringLiteral("通院"),
-        QStringLiteral("Meeting with the team = weekly"), QStringLiteral("誕生日のお祝い"),
-        QStringLiteral("ゴミ出し（燃えるゴミ）"), QStringLiteral("出張: 大阪\\n新幹線 8:03"),
-    };
+    const auto &texts = BenchNoteTexts();
     QStringList lines;
     lines.reserve(count);
     for (int i = 0; i < count; ++i) {

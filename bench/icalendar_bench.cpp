@@ -17,11 +17,7 @@ namespace {
 
 QStringList MakeDistinctNotes(int count)
 {
-    const QString texts[] = {
-        QStringLiteral("会議 10:00\\n資料を準備する"), QStringLiteral("通院"),
-        QStringLiteral("Meeting with the team = weekly"), QStringLiteral("誕生日のお祝い"),
-        QStringLiteral("ゴミ出し（燃えるゴミ）"), QStringLiteral("出張: 大阪\\n新幹線 8:03"),
-    };
+    const auto &texts = BenchNoteTexts();
     QStringList lines;
     lines.reserve(count);
     for (unsigned kind = 0; kind < 2; ++kind)
@@ -31,7 +27,7 @@ QStringList MakeDistinctNotes(int count)
                     if (lines.size() == count)
                         return lines;
                     lines.append(EntryKey(kind, unsigned(year), unsigned(month), unsigned(day))
-                                 + QLatin1Char('=') + texts[lines.size() % 6]
+                                 + QLatin1Char('=') + texts[size_t(lines.size()) % texts.size()]
                                  + QString::number(lines.size()));
                 }
     return lines;

@@ -134,14 +134,15 @@ bool SortChangedLines(QStringList &lines, const QStringList &known, const QColla
 // Sorting alone can put a stray line such as "" or "0" first, and the next
 // load would refuse the program's own file; lines that fail the first-line
 // test therefore follow the data lines. With the list as it was last in
-// order, only what changed since is compared. Afterwards order tells what
-// the list is known to be in order by (nothing when it holds other lines).
-void SortForSaving(QStringList &lines, ScheduleData &order)
+// order (inOrder, sorted by inOrderAs), only what changed since is compared.
+// Afterwards the two tell what the list is known to be in order by (nothing
+// when it holds other lines).
+void SortForSaving(QStringList &lines, QStringList &inOrder, QString &inOrderAs)
 {
     const QString collation = CollationName();
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    bool known = order.InOrderAs == collation && SortChangedLines(lines, order.InOrder, collator);
+    bool known = inOrderAs == collation && SortChangedLines(lines, inOrder, collator);
     if (!known) {
         SortDataList(lines);
         std::stable_partition(lines.begin(), lines.end(),
@@ -150,8 +151,8 @@ void SortForSaving(QStringList &lines, ScheduleData &order)
             return LooksLikeDataLine(line) && WellFormedKey(line) != kNoKey;
         });
     }
-    order.InOrder = known ? lines : QStringList();
-    order.InOrderAs = known ? collation : QString();
+    inOrder = known ? lines : QStringList();
+    inOrderAs = known ? collation : QString();
 }
 
 bool IsRefusedFile(const ScheduleData &data, const QString &path)
@@ -538,7 +539,7 @@ bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
         return false;
     }
     DropNonDataLines(data.DataList);
-    SortForSaving(data.DataList, data);
+    SortForSaving(data.DataList, data.InOrder, data.InOrderAs);
     if (IsRefusedFile(data, dataFilePath)) {
         // Say why: a folder in the file's place is no "invalid content".
         const QString problem = PathProblemText(dataFilePath);
@@ -582,7 +583,8 @@ private:
 
 struct AutoSaveOutcome {
     bool saved = false;
-    ScheduleData order; // InOrder and InOrderAs of the lines saved
+    QStringList inOrder; // the lines saved, when known to be in order
+    QString inOrderAs;
     TrackedFile disk;
     RecordedMessages messages;
 };
@@ -604,14 +606,12 @@ bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
         return false;
     // Only copies go to the other thread; the strings they share are never
     // changed in place.
-    ScheduleData order;
-    order.InOrder = data.InOrder;
-    order.InOrderAs = data.InOrderAs;
     auto pending = std::make_shared<PendingAutoSave>();
     pending->sink = &sink;
     pending->path = dataFilePath;
     auto work =
-        [lines = data.DataList, order = std::move(order), disk = data.Disk, dataFilePath, options,
+        [lines = data.DataList, inOrder = data.InOrder, inOrderAs = data.InOrderAs, disk = data.Disk,
+         dataFilePath, options,
          onDone = std::move(onDone)]() mutable {
             AutoSaveOutcome outcome;
             {
@@ -619,13 +619,13 @@ bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
                 // edit of DataList copies nothing.
                 QStringList saving = std::move(lines);
                 DropNonDataLines(saving);
-                SortForSaving(saving, order);
-                order.InOrder.detach();
+                SortForSaving(saving, inOrder, inOrderAs);
+                inOrder.detach();
                 outcome.saved = SaveTrackedFile(disk, saving, dataFilePath, options,
-                                                outcome.messages, nullptr, order.InOrderAs);
+                                                outcome.messages, nullptr, inOrderAs);
             }
-            outcome.order.InOrder = std::move(order.InOrder);
-            outcome.order.InOrderAs = std::move(order.InOrderAs);
+            outcome.inOrder = std::move(inOrder);
+            outcome.inOrderAs = std::move(inOrderAs);
             outcome.disk = std::move(disk);
             if (onDone)
                 onDone();
@@ -659,8 +659,8 @@ bool FinishAutoSave(ScheduleData &data)
         return false;
     }
     data.Disk = std::move(outcome.disk);
-    data.InOrder = std::move(outcome.order.InOrder);
-    data.InOrderAs = std::move(outcome.order.InOrderAs);
+    data.InOrder = std::move(outcome.inOrder);
+    data.InOrderAs = std::move(outcome.inOrderAs);
     if (!outcome.saved)
         data.DataModified = true;
     outcome.messages.TellTo(*pending->sink);
@@ -688,7 +688,7 @@ bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
     FinishAutoSave(data);
     if (dataFilePath.isEmpty())
         return false;
-    SortForSaving(data.DataList, data);
+    SortForSaving(data.DataList, data.InOrder, data.InOrderAs);
     if (IsRefusedFile(data, dataFilePath)) {
         if (data.DataModified)
             sink.WarningMessage(kInvalidDataText);

@@ -254,9 +254,20 @@ namespace {
 
 constexpr char kOrderMarkName[] = "user.kalvoran.order";
 
-qint64 ModifiedNs(const struct stat &status)
+FileFingerprint FingerprintOf(const struct stat &status, quint64 contentHash)
 {
-    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    FileFingerprint print;
+    print.exists = true;
+    print.size = status.st_size;
+    print.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    print.hash = contentHash;
+    return print;
+}
+
+bool StatRegularFile(const QString &path, struct stat &status)
+{
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0
+        && S_ISREG(status.st_mode);
 }
 
 QByteArray ReadOrderMark(int fd)
@@ -296,10 +307,7 @@ TextReadResult ReadTextFile(const QString &path)
     }
     result.ok = true;
     if (stated) {
-        result.fingerprint.exists = true;
-        result.fingerprint.size = status.st_size;
-        result.fingerprint.modifiedNs = ModifiedNs(status);
-        result.fingerprint.hash = ContentHash(bytes);
+        result.fingerprint = FingerprintOf(status, ContentHash(bytes));
         result.orderMark = ReadOrderMark(file.handle());
     }
     result.lines = DecodeTextLines(bytes, &result.lossy);
@@ -308,43 +316,29 @@ TextReadResult ReadTextFile(const QString &path)
 
 FileFingerprint TakeFingerprint(const QString &path)
 {
-    FileFingerprint print;
     struct stat status {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0
-        || !S_ISREG(status.st_mode))
-        return print;
+    if (!StatRegularFile(path, status))
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return print;
+        return {};
     ContentHasher hasher;
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(chunk.data(), chunk.size());
         if (got < 0)
-            return print;
+            return {};
         if (got == 0)
             break;
         hasher.Add(QByteArrayView(chunk.constData(), got));
     }
-    print.exists = true;
-    print.size = status.st_size;
-    print.modifiedNs = ModifiedNs(status);
-    print.hash = hasher.Result();
-    return print;
+    return FingerprintOf(status, hasher.Result());
 }
 
 FileFingerprint FingerprintOfWritten(const QString &path, quint64 contentHash)
 {
-    FileFingerprint print;
     struct stat status {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0
-        || !S_ISREG(status.st_mode))
-        return print;
-    print.exists = true;
-    print.size = status.st_size;
-    print.modifiedNs = ModifiedNs(status);
-    print.hash = contentHash;
-    return print;
+    return StatRegularFile(path, status) ? FingerprintOf(status, contentHash) : FileFingerprint();
 }
 
 namespace {

@@ -154,11 +154,7 @@ void TKalvoranForm::RefDataBtnClick()
     DataFilePath = chosen;
     DataDirPath = QFileInfo(chosen).absolutePath();
     // The lock moves with the file; a file another program holds opens read-only.
-    Data.ReadOnly = false;
-    if (DataLock.Acquire(DataFilePath) == DataFileLock::Result::InUse) {
-        Data.ReadOnly = true;
-        WarningMessage(DataFileInUseText(DataFilePath));
-    }
+    LockDataFile();
     if (LoadDataFile(Data, DataFilePath, *this)) {
         Memo.OtherRoles = MemoOtherRoles();
         OptDatFileEdit->setText(DataFilePath);

@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include "IniLines.h"
 #include "UiTestUtil.h"
 #include "data/TextFile.h"
 
@@ -38,20 +39,6 @@ QStringList KeysOf(const QStringList &lines, const QString &section)
             keys.append(line.section(QLatin1Char('='), 0, 0));
     }
     return keys;
-}
-
-QString ValueOf(const QStringList &lines, const QString &section, const QString &key)
-{
-    bool inside = false;
-    for (const QString &line : lines) {
-        if (line.startsWith(QLatin1Char('['))) {
-            inside = line == QLatin1Char('[') + section + QLatin1Char(']');
-            continue;
-        }
-        if (inside && line.section(QLatin1Char('='), 0, 0) == key)
-            return line.section(QLatin1Char('='), 1);
-    }
-    return QStringLiteral("<missing>");
 }
 
 TEST_F(WindowCloseTest, FirstRunWritesTheSettingsInTheirOrder)
@@ -87,22 +74,22 @@ TEST_F(WindowCloseTest, FirstRunWritesTheSettingsInTheirOrder)
     EXPECT_EQ(KeysOf(lines, QStringLiteral("FindHistory")).size(), 20);
 
     // Values of the defaults.
-    EXPECT_EQ(ValueOf(lines, "General", "WinState"), QStringLiteral("0"));
-    EXPECT_EQ(ValueOf(lines, "General", "WinWidth"), QStringLiteral("720"));
-    EXPECT_EQ(ValueOf(lines, "General", "CalWidth"), QStringLiteral("240"));
-    EXPECT_EQ(ValueOf(lines, "General", "WekBtnWidth"), QStringLiteral("120"));
-    EXPECT_EQ(ValueOf(lines, "General", "DataFile"), Path(QStringLiteral("KV_DATA.TXT")));
-    EXPECT_EQ(ValueOf(lines, "General", "MemoTitle"), QStringLiteral("メモ"));
-    EXPECT_EQ(ValueOf(lines, "General", "MemoTitle2"), QString());
-    EXPECT_EQ(ValueOf(lines, "Option", "WeekStart"), QStringLiteral("1"));
-    EXPECT_EQ(ValueOf(lines, "Option", "CalMoonTime"), QStringLiteral("21"));
-    EXPECT_EQ(ValueOf(lines, "Option", "CountDate"), QString());
-    EXPECT_EQ(ValueOf(lines, "Option", "MsgModalAlpha"), QStringLiteral("128"));
-    EXPECT_EQ(ValueOf(lines, "Option", "MsgCheck1"), QStringLiteral("1"));
-    EXPECT_EQ(ValueOf(lines, "Option", "TabStyle1"), QStringLiteral("4"));
-    EXPECT_EQ(ValueOf(lines, "Color", "BackGr"), QStringLiteral("-16777201"));
-    EXPECT_EQ(ValueOf(lines, "ShortCut", "CloseAction"), QString());
-    EXPECT_EQ(ValueOf(lines, "Test", "DebugTime"), QStringLiteral("<missing>"));
+    EXPECT_EQ(IniValue(lines, "General", "WinState"), QStringLiteral("0"));
+    EXPECT_EQ(IniValue(lines, "General", "WinWidth"), QStringLiteral("720"));
+    EXPECT_EQ(IniValue(lines, "General", "CalWidth"), QStringLiteral("240"));
+    EXPECT_EQ(IniValue(lines, "General", "WekBtnWidth"), QStringLiteral("120"));
+    EXPECT_EQ(IniValue(lines, "General", "DataFile"), Path(QStringLiteral("KV_DATA.TXT")));
+    EXPECT_EQ(IniValue(lines, "General", "MemoTitle"), QStringLiteral("メモ"));
+    EXPECT_EQ(IniValue(lines, "General", "MemoTitle2"), QString());
+    EXPECT_EQ(IniValue(lines, "Option", "WeekStart"), QStringLiteral("1"));
+    EXPECT_EQ(IniValue(lines, "Option", "CalMoonTime"), QStringLiteral("21"));
+    EXPECT_EQ(IniValue(lines, "Option", "CountDate"), QString());
+    EXPECT_EQ(IniValue(lines, "Option", "MsgModalAlpha"), QStringLiteral("128"));
+    EXPECT_EQ(IniValue(lines, "Option", "MsgCheck1"), QStringLiteral("1"));
+    EXPECT_EQ(IniValue(lines, "Option", "TabStyle1"), QStringLiteral("4"));
+    EXPECT_EQ(IniValue(lines, "Color", "BackGr"), QStringLiteral("-16777201"));
+    EXPECT_EQ(IniValue(lines, "ShortCut", "CloseAction"), QString());
+    EXPECT_EQ(IniValue(lines, "Test", "DebugTime"), QStringLiteral("<missing>"));
 
     // Nothing was typed: no data file, no memo file.
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("KV_DATA.TXT"))));
@@ -122,20 +109,20 @@ TEST_F(WindowCloseTest, SettingsReadBackAsTheyWereWritten)
     ASSERT_TRUE(form->close());
     const QStringList lines = Lines(IniPath());
     // Closing while maximised keeps the normal bounds and the state.
-    EXPECT_EQ(ValueOf(lines, "General", "WinState"), QStringLiteral("2"));
-    EXPECT_EQ(ValueOf(lines, "General", "WinLeft"), QStringLiteral("10"));
-    EXPECT_EQ(ValueOf(lines, "General", "WinTop"), QStringLiteral("20"));
-    EXPECT_EQ(ValueOf(lines, "General", "WinWidth"), QStringLiteral("600"));
-    EXPECT_EQ(ValueOf(lines, "General", "WinHeight"), QStringLiteral("400"));
-    EXPECT_EQ(ValueOf(lines, "General", "CalWidth"), QStringLiteral("300"));
-    EXPECT_EQ(ValueOf(lines, "Option", "CalMoonTime"), QStringLiteral("5"));
-    EXPECT_EQ(ValueOf(lines, "Option", "WeekStart"), QStringLiteral("7"));
-    EXPECT_EQ(ValueOf(lines, "Option", "CountDate"), QStringLiteral("2027/01/01"));
-    EXPECT_EQ(ValueOf(lines, "Option", "CountDate2"), QString());
-    EXPECT_EQ(ValueOf(lines, "ShortCut", "NxtDayAction"), QStringLiteral("Shift+Ctrl+N"));
-    EXPECT_EQ(ValueOf(lines, "ShortCut", "CloseAction"), QString());
+    EXPECT_EQ(IniValue(lines, "General", "WinState"), QStringLiteral("2"));
+    EXPECT_EQ(IniValue(lines, "General", "WinLeft"), QStringLiteral("10"));
+    EXPECT_EQ(IniValue(lines, "General", "WinTop"), QStringLiteral("20"));
+    EXPECT_EQ(IniValue(lines, "General", "WinWidth"), QStringLiteral("600"));
+    EXPECT_EQ(IniValue(lines, "General", "WinHeight"), QStringLiteral("400"));
+    EXPECT_EQ(IniValue(lines, "General", "CalWidth"), QStringLiteral("300"));
+    EXPECT_EQ(IniValue(lines, "Option", "CalMoonTime"), QStringLiteral("5"));
+    EXPECT_EQ(IniValue(lines, "Option", "WeekStart"), QStringLiteral("7"));
+    EXPECT_EQ(IniValue(lines, "Option", "CountDate"), QStringLiteral("2027/01/01"));
+    EXPECT_EQ(IniValue(lines, "Option", "CountDate2"), QString());
+    EXPECT_EQ(IniValue(lines, "ShortCut", "NxtDayAction"), QStringLiteral("Shift+Ctrl+N"));
+    EXPECT_EQ(IniValue(lines, "ShortCut", "CloseAction"), QString());
     // The test clock is never written back.
-    EXPECT_EQ(ValueOf(lines, "Test", "DebugTime"), QStringLiteral("2026/12/14"));
+    EXPECT_EQ(IniValue(lines, "Test", "DebugTime"), QStringLiteral("2026/12/14"));
     EXPECT_EQ(Sections(lines).first(), QStringLiteral("General"));
 }
 
@@ -147,11 +134,11 @@ TEST_F(WindowCloseTest, NormalPlacementIsTheOuterBoundsBothWays)
     EXPECT_EQ(form->frameGeometry(), QRect(30, 40, 500, 350));
     ASSERT_TRUE(form->close());
     const QStringList lines = Lines(IniPath());
-    EXPECT_EQ(ValueOf(lines, "General", "WinState"), QStringLiteral("0"));
-    EXPECT_EQ(ValueOf(lines, "General", "WinLeft"), QStringLiteral("30"));
-    EXPECT_EQ(ValueOf(lines, "General", "WinTop"), QStringLiteral("40"));
-    EXPECT_EQ(ValueOf(lines, "General", "WinWidth"), QStringLiteral("500"));
-    EXPECT_EQ(ValueOf(lines, "General", "WinHeight"), QStringLiteral("350"));
+    EXPECT_EQ(IniValue(lines, "General", "WinState"), QStringLiteral("0"));
+    EXPECT_EQ(IniValue(lines, "General", "WinLeft"), QStringLiteral("30"));
+    EXPECT_EQ(IniValue(lines, "General", "WinTop"), QStringLiteral("40"));
+    EXPECT_EQ(IniValue(lines, "General", "WinWidth"), QStringLiteral("500"));
+    EXPECT_EQ(IniValue(lines, "General", "WinHeight"), QStringLiteral("350"));
 }
 
 TEST_F(WindowCloseTest, ClosingWhileMinimisedStoresTheNormalState)
@@ -160,7 +147,7 @@ TEST_F(WindowCloseTest, ClosingWhileMinimisedStoresTheNormalState)
     form->showMinimized();
     ASSERT_TRUE(WaitFor([&form] { return form->isMinimized(); }));
     ASSERT_TRUE(form->close());
-    EXPECT_EQ(ValueOf(Lines(IniPath()), "General", "WinState"), QStringLiteral("0"));
+    EXPECT_EQ(IniValue(Lines(IniPath()), "General", "WinState"), QStringLiteral("0"));
 }
 
 TEST_F(WindowCloseTest, MemoFileThatCannotBeReadIsNeverReplaced)

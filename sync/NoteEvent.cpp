@@ -12,9 +12,11 @@
 namespace {
 
 const QLatin1StringView kUidDomain("@kalvoran");
-// The note's exact text (UTF-8, Base64) where title and description
-// cannot hold it: a note that begins with an empty line or ends with a
-// line break.
+// The note's exact text, with the stamp and sequence it was written with:
+// "20261215T110000Z.3." then the text in UTF-8 and Base64. Title and
+// description cannot hold every text (a note that begins with an empty line
+// or ends with a line break), and some servers change them when they store
+// them (Xandikos halves a double backslash). Nothing in it needs escaping.
 const char *const kExactTextProperty = "X-KALVORAN-NOTE";
 // Anniversaries have no year; their events start in one. 1904 is the first
 // leap year of the calendar's range, so that 29 February exists.
@@ -224,12 +226,11 @@ QByteArray NoteObject(const QString &key, const QString &storedText, const QDate
     if (display.description)
         icalcomponent_add_property(
             event, icalproperty_new_description(display.description->toUtf8().constData()));
-    if (!display.exact) {
-        icalproperty *exact = icalproperty_new_x(
-            FromStoredText(storedText, u"\n").toUtf8().toBase64().constData());
-        icalproperty_set_x_name(exact, kExactTextProperty);
-        icalcomponent_add_property(event, exact);
-    }
+    const QByteArray exactValue = QByteArray(icaltime_as_ical_string(utcStamp)) + '.'
+        + QByteArray::number(sequence) + '.' + FromStoredText(storedText, u"\n").toUtf8().toBase64();
+    icalproperty *exact = icalproperty_new_x(exactValue.constData());
+    icalproperty_set_x_name(exact, kExactTextProperty);
+    icalcomponent_add_property(event, exact);
 
     char *written = icalcomponent_as_ical_string_r(calendar.get());
     QByteArray bytes(written);
@@ -322,6 +323,8 @@ CalendarObject ReadCalendarObject(QByteArrayView ics)
         bool hasSummary = false, hasDescription = false;
         QString uid, summary, description;
         std::optional<QString> exact;
+        QByteArray exactStamp, exactSequence;
+        QByteArray lastModified, stamp, sequence = "0";
     };
     QList<Component> components;
     QList<QByteArray> open;
@@ -349,8 +352,19 @@ CalendarObject ReadCalendarObject(QByteArrayView ics)
         Component &component = components.last();
         if (line.name == "UID")
             component.uid = UnescapeText(line.value).trimmed();
-        else if (line.name == kExactTextProperty && !component.exact)
-            component.exact = QString::fromUtf8(QByteArray::fromBase64(line.value.trimmed()));
+        else if (line.name == kExactTextProperty && !component.exact) {
+            const QList<QByteArray> parts = line.value.trimmed().split('.');
+            if (parts.size() == 3) {
+                component.exactStamp = parts.at(0);
+                component.exactSequence = parts.at(1);
+                component.exact = QString::fromUtf8(QByteArray::fromBase64(parts.at(2)));
+            }
+        } else if (line.name == "LAST-MODIFIED")
+            component.lastModified = line.value.trimmed();
+        else if (line.name == "DTSTAMP")
+            component.stamp = line.value.trimmed();
+        else if (line.name == "SEQUENCE")
+            component.sequence = line.value.trimmed();
         else if (line.name == "RECURRENCE-ID")
             component.recurrence = true;
         else if (line.name == "SUMMARY" && !component.hasSummary) {
@@ -392,13 +406,17 @@ CalendarObject ReadCalendarObject(QByteArrayView ics)
         QString text = main->summary;
         if (main->hasDescription)
             text += QLatin1Char('\n') + main->description;
-        // The exact text holds while title and description are still what
-        // it shows as; edited elsewhere, they win.
+        // The exact text holds while title and description still show it,
+        // or while the event is as it was written (the server only stored
+        // it its own way); edited elsewhere, title and description win.
         if (main->exact) {
             const NoteDisplay display = DisplayOf(*main->exact);
-            if (display.summary == main->summary
+            const bool shown = display.summary == main->summary
                 && display.description.value_or(QString()) == main->description
-                && display.description.has_value() == main->hasDescription)
+                && display.description.has_value() == main->hasDescription;
+            const bool untouched = main->exactStamp == main->lastModified
+                && main->exactStamp == main->stamp && main->exactSequence == main->sequence;
+            if (shown || untouched)
                 text = *main->exact;
         }
         object.text = ToStoredText(text);

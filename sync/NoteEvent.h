@@ -7,9 +7,10 @@
 // first line, DESCRIPTION the lines after it (absent for a one-line note),
 // so that other calendars show the title once. Reading takes the values
 // byte for byte as they stand (leading blanks too, which libical's parser
-// would drop), so a note's text comes back exactly as it went; where title
-// and description cannot hold it (DisplayOf), the exact text goes along in
-// a property of its own.
+// would drop), so a note's text comes back exactly as it went. The exact
+// text goes along in a property of its own too, for texts title and
+// description cannot hold (DisplayOf) and for servers that change them as
+// they store them; an edit made elsewhere (a new stamp) still wins.
 #include <optional>
 
 #include <QByteArray>

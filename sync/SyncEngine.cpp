@@ -23,6 +23,8 @@ constexpr int kRetries = 2;
 constexpr int kRetryWaitMs = 400;
 // A sync-collection answer cut short (507) is continued at most this often.
 constexpr int kMaxContinuations = 1000;
+// Rounds of one sync (see RunSync).
+constexpr int kSyncRounds = 3;
 
 QString Prop(const QString &ns, const char *name)
 {
@@ -313,6 +315,16 @@ struct Write {
     QByteArray previous;  // the server's present object (kept properties)
 };
 
+void ApplyChangesToNotes(QHash<QString, QString> &notes, const QList<NoteChange> &changes)
+{
+    for (const NoteChange &change : changes) {
+        if (change.after)
+            notes.insert(change.key, *change.after);
+        else
+            notes.remove(change.key);
+    }
+}
+
 std::optional<QString> Optional(const QHash<QString, QString> &map, const QString &key)
 {
     const auto found = map.constFind(key);
@@ -399,7 +411,10 @@ QString FailureText(const HttpResponse &response)
     return QStringLiteral("サーバーが予期しない応答をしました (%1)").arg(response.status);
 }
 
-SyncOutcome RunSync(DavClient &client, const SyncRequest &request)
+namespace {
+
+// One listing, the decisions and the writes.
+SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
 {
     SyncOutcome outcome;
     const QUrl collection = AsCollection(request.account.url);
@@ -828,6 +843,93 @@ SyncOutcome RunSync(DavClient &client, const SyncRequest &request)
                               .arg(FailureText(lastFailure));
     }
     return outcome;
+}
+
+} // namespace
+
+SyncOutcome RunSync(DavClient &client, const SyncRequest &request)
+{
+    // A token names the server's state when it was listed, and some servers
+    // answer a later sync-collection with the difference between then and
+    // now only: an event this sync created after its listing and someone
+    // deleted later would never show up as gone. So a round that wrote
+    // something is followed by another from its token, which sees our
+    // writes (known by their ETags) and whatever others did meanwhile; only
+    // a token of a round without writes is kept.
+    SyncOutcome total;
+    SyncRequest current = request;
+    QHash<QString, NoteChange> changes; // by key, across the rounds
+    QStringList order;
+    for (int round = 0;; ++round) {
+        SyncOutcome outcome = RunRound(client, current);
+        const bool stopped = outcome.status == SyncStatus::AskDelete || outcome.status == SyncStatus::Canceled;
+        if (round == 0 && (stopped || outcome.status != SyncStatus::Done)) {
+            if (outcome.uploaded + outcome.deletedThere > 0)
+                outcome.state.token.clear();
+            return outcome;
+        }
+        if (stopped || (outcome.status != SyncStatus::Done && outcome.changes.isEmpty()
+                        && outcome.uploaded + outcome.deletedThere == 0)) {
+            // Nothing of this round is taken; the rounds before wrote, so
+            // their token cannot be kept either.
+            total.status = outcome.status == SyncStatus::AskDelete ? SyncStatus::Done : outcome.status;
+            total.message = outcome.status == SyncStatus::AskDelete ? QString() : outcome.message;
+            total.state.token.clear();
+            if (total.others)
+                total.others->token.clear();
+            break;
+        }
+        for (const NoteChange &change : outcome.changes) {
+            auto found = changes.find(change.key);
+            if (found == changes.end()) {
+                changes.insert(change.key, change);
+                order.append(change.key);
+            } else {
+                found->after = change.after;
+                if (change.incoming)
+                    found->incoming = change.incoming;
+            }
+        }
+        total.uploaded += outcome.uploaded;
+        total.downloaded += outcome.downloaded;
+        total.deletedHere += outcome.deletedHere;
+        total.deletedThere += outcome.deletedThere;
+        for (const QString &key : outcome.mergedKeys)
+            if (!total.mergedKeys.contains(key))
+                total.mergedKeys.append(key);
+        for (const QString &key : outcome.restoredKeys)
+            if (!total.restoredKeys.contains(key))
+                total.restoredKeys.append(key);
+        total.state = outcome.state;
+        total.status = outcome.status;
+        total.message = outcome.message;
+        total.complete = outcome.complete;
+        if (outcome.others)
+            total.others = outcome.others;
+        const bool wrote = outcome.uploaded + outcome.deletedThere > 0;
+        if (!wrote || outcome.status != SyncStatus::Done)
+            break;
+        if (round + 1 >= kSyncRounds) {
+            // Others keep writing as fast as we do: list everything next time.
+            total.state.token.clear();
+            if (total.others)
+                total.others->token.clear();
+            break;
+        }
+        current.state = outcome.state;
+        if (outcome.others)
+            current.others = *outcome.others;
+        ApplyChangesToNotes(current.notes, outcome.changes);
+        current.deletionsConfirmed = request.deletionsConfirmed;
+    }
+    for (const QString &key : order) {
+        const NoteChange &change = changes.value(key);
+        if (change.after != change.before)
+            total.changes.append(change);
+    }
+    std::sort(total.changes.begin(), total.changes.end(),
+              [](const NoteChange &a, const NoteChange &b) { return a.key < b.key; });
+    return total;
 }
 
 RemoteOutcome RefreshRemoteCalendar(DavClient &client, const RemoteCalendar &previous)

@@ -113,8 +113,10 @@ NoteDecision DecideNote(const std::optional<QString> &local, const std::optional
 
 bool NeedsDeleteConfirmation(const DeletionCount &count)
 {
+    // One note deleted is ordinary work, never a mass deletion, however
+    // few notes there are.
     auto tooMany = [](int deleted, int total) {
-        return deleted > kMassDeleteCount || qint64(deleted) * 10 > total;
+        return deleted > kMassDeleteCount || (deleted > 1 && qint64(deleted) * 10 > total);
     };
     return (count.local > 0 && tooMany(count.local, count.localTotal))
         || (count.server > 0 && tooMany(count.server, count.serverTotal));

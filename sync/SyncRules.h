@@ -80,7 +80,7 @@ QString MergedText(const QString &mine, const QString &theirs);
 bool HoldsVersion(const QString &text, const QString &other);
 
 // A sync stops and asks before it deletes more than 50 notes, or more than
-// a tenth of them, on either side.
+// a tenth of them (two at least), on either side.
 inline constexpr int kMassDeleteCount = 50;
 struct DeletionCount {
     int local = 0;       // notes the sync would delete here

@@ -140,6 +140,28 @@ TEST(ReadCalendarObject, TellsOwnNotesFromOtherEvents)
     }
 }
 
+TEST(ReadCalendarObject, ExactTextWinsOverAServersRewritingButNotOverAnEdit)
+{
+    const QString stored = QStringLiteral("\\\\server\\share と \\\\ 二つ");
+    const QByteArray written = NoteObject(QStringLiteral("0020240305"), stored, kStamp);
+    // A server that halves double backslashes as it stores the event.
+    QByteArray rewritten = written;
+    rewritten.replace("\\\\", "\\");
+    ASSERT_NE(rewritten, written);
+    EXPECT_EQ(ReadCalendarObject(rewritten).text, stored);
+    // Another program's edit brings its own stamp: the edit wins.
+    QByteArray edited = written;
+    edited.replace("SUMMARY:", "SUMMARY:edited ");
+    edited.replace("DTSTAMP:20261215T110000Z", "DTSTAMP:20261216T080000Z");
+    edited.replace("LAST-MODIFIED:20261215T110000Z", "LAST-MODIFIED:20261216T080000Z");
+    EXPECT_TRUE(ReadCalendarObject(edited).text.startsWith(QStringLiteral("edited ")));
+    // An edit that kept the stamps but bumped the sequence wins too.
+    QByteArray sequenced = written;
+    sequenced.replace("SUMMARY:", "SUMMARY:edited ");
+    sequenced.replace("END:VEVENT", "SEQUENCE:1\r\nEND:VEVENT");
+    EXPECT_TRUE(ReadCalendarObject(sequenced).text.startsWith(QStringLiteral("edited ")));
+}
+
 TEST(OwnNotes, TakesTheFirstLineOfEachRealNote)
 {
     const QStringList dataList = {

@@ -160,7 +160,9 @@ TEST(MassDeleteGuard, StopsAboveFiftyOrAboveATenthOnEitherSide)
         {{10, 100, 0, 100}, false},    // exactly a tenth
         {{11, 100, 0, 100}, true},     // more than a tenth
         {{0, 100, 11, 100}, true},
-        {{1, 5, 0, 5}, true},          // a fifth of a small calendar
+        {{2, 15, 0, 15}, true},        // two of a small calendar
+        {{1, 5, 0, 5}, false},         // one note is never a mass deletion
+        {{0, 1, 1, 1}, false},
         {{0, 0, 0, 0}, false},
     };
     for (const Row &row : rows)

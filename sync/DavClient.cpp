@@ -120,6 +120,9 @@ void DavClient::Start(Flight &flight)
                          QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(account.transferTimeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Kalvoran/1.0"));
+    // Uncompressed, so that the announced length tells a cut answer from a
+    // whole one: a cut compressed answer reads as a shorter whole one.
+    request.setRawHeader("Accept-Encoding", "identity");
     bool typed = false;
     for (const auto &[name, value] : flight.request.headers) {
         request.setRawHeader(name, value);
@@ -157,7 +160,7 @@ void DavClient::Finish(Flight &flight)
     QNetworkReply *reply = flight.reply;
     flight.reply = nullptr;
     HttpResponse &response = flight.response;
-    if (response.failure == HttpFailure::None)
+    if (response.failure == HttpFailure::None && reply->isOpen())
         response.body += reply->readAll();
     response.url = reply->url();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -175,12 +178,17 @@ void DavClient::Finish(Flight &flight)
             response.failure = HttpFailure::Timeout;
         else if (error == QNetworkReply::SslHandshakeFailedError)
             response.failure = HttpFailure::Untrusted;
-        else if (error == QNetworkReply::RemoteHostClosedError && response.status != 0)
+        else if (error == QNetworkReply::RemoteHostClosedError)
             response.failure = HttpFailure::Cut;
         else if (error != QNetworkReply::NoError && int(error) < 100)
             response.failure = response.status != 0 ? HttpFailure::Cut : HttpFailure::Network;
         else if ((int(error) >= 100 && int(error) < 200) || (error != QNetworkReply::NoError && response.status == 0))
             response.failure = HttpFailure::Network;
+        // A connection closed before the length it announced.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (response.failure == HttpFailure::None && length.isValid()
+            && response.body.size() < length.toLongLong())
+            response.failure = HttpFailure::Cut;
     }
     if (response.failure != HttpFailure::None) {
         response.body.clear();

@@ -83,6 +83,16 @@ std::vector<HttpResponse> SendAllRetrying(DavClient &client, const std::vector<H
     return responses;
 }
 
+// A report or method the server does not offer (as opposed to a failure).
+bool Unsupported(const HttpResponse &response)
+{
+    if (response.failure != HttpFailure::None)
+        return false;
+    const int status = response.status;
+    return status == 501 || (status >= 400 && status < 500 && status != 401 && status != 404
+                             && status != 423 && status != 429);
+}
+
 QString ParseFailureText(const QString &error)
 {
     return QStringLiteral("サーバーの応答を読めません (%1)").arg(error);
@@ -150,8 +160,7 @@ Listing ListCollection(DavClient &client, const QUrl &collection, const QString 
                     return listing;
                 break; // a listing without a token is of no use for the next one
             }
-            if (response.failure != HttpFailure::None || response.status == 401
-                || response.status >= 500 || response.status == 423 || response.status == 429) {
+            if (!Unsupported(response)) {
                 listing.failed = response;
                 return listing;
             }
@@ -285,10 +294,7 @@ Fetched FetchObjects(DavClient &client, const QUrl &collection, const QStringLis
             continue;
         }
         // Too much at once, or no multiget: one by one.
-        if (response.failure == HttpFailure::TooLarge
-            || (response.failure == HttpFailure::None && response.status >= 400
-                && response.status < 500 && response.status != 401 && response.status != 423
-                && response.status != 429)) {
+        if (response.failure == HttpFailure::TooLarge || Unsupported(response)) {
             FetchOneByOne(client, collection, batch, fetched);
             continue;
         }
@@ -529,8 +535,18 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
     // href, so that every copy of the program picks the same one; the others
     // are remembered but not shown.
     std::map<QString, std::vector<QString>> candidates; // note key -> href keys, sorted
+    QStringList unreadable = fetched.refused;
     for (auto it = fetched.objects.constBegin(); it != fetched.objects.constEnd(); ++it) {
         const CalendarObject object = ReadCalendarObject(it->ics);
+        if (!object.ok) {
+            // Cut short or broken: nothing is concluded from it this time.
+            unreadable.append(it->href);
+            if (const auto own = ownByHref.constFind(it.key()); own != ownByHref.constEnd()) {
+                const SyncBase base = state.notes.value(*own);
+                server.insert(*own, ServerNote{base.href, base.etag, base.text});
+            }
+            continue;
+        }
         if (!object.key.isEmpty()) {
             candidates[object.key].push_back(it.key());
             others.objects.remove(it.key());
@@ -814,10 +830,10 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
         else if (droppedBases.contains(key))
             state.notes.remove(key);
     }
-    outcome.complete = fetched.refused.isEmpty() && failedWrites.isEmpty();
+    outcome.complete = unreadable.isEmpty() && failedWrites.isEmpty();
     // A listing whose objects could not all be taken is asked again from the
     // old token next time.
-    if (fetched.refused.isEmpty()) {
+    if (unreadable.isEmpty()) {
         if (!listing.unchanged) {
             state.token = listing.token;
             state.ctag = listing.ctag;
@@ -836,6 +852,10 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
         outcome.status = SyncStatus::NeedsAttention;
         outcome.message = QStringLiteral("1 MiB を超える予定は受け取りません: %1")
                               .arg(fetched.refused.join(QStringLiteral(", ")));
+    } else if (!unreadable.isEmpty()) {
+        outcome.status = SyncStatus::Offline;
+        outcome.message = QStringLiteral("読めない予定がありました。次の同期でもう一度読みます: %1")
+                              .arg(unreadable.join(QStringLiteral(", ")));
     } else if (!failedWrites.isEmpty()) {
         outcome.status = FailureStatus(lastFailure);
         outcome.message = QStringLiteral("%1件のメモをサーバーに書き込めませんでした: %2")
@@ -976,9 +996,14 @@ RemoteOutcome RefreshRemoteCalendar(DavClient &client, const RemoteCalendar &pre
     }
     for (const QString &hrefKey : fetched.gone)
         calendar.objects.remove(hrefKey);
-    for (auto it = fetched.objects.constBegin(); it != fetched.objects.constEnd(); ++it)
-        calendar.objects.insert(it.key(), *it);
-    if (fetched.refused.isEmpty()) {
+    bool unreadable = false;
+    for (auto it = fetched.objects.constBegin(); it != fetched.objects.constEnd(); ++it) {
+        if (ReadCalendarObject(it->ics).ok)
+            calendar.objects.insert(it.key(), *it);
+        else
+            unreadable = true;
+    }
+    if (fetched.refused.isEmpty() && !unreadable) {
         calendar.token = listing.token;
         calendar.ctag = listing.ctag;
     } else {

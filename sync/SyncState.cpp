@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
+#include "data/TextFile.h"
 #include "sync/NoteEvent.h"
 
 namespace {
@@ -65,4 +67,17 @@ std::optional<SyncState> ParseSyncState(const QByteArray &bytes)
 QString SyncStatePath(const QString &dataFilePath)
 {
     return dataFilePath + QStringLiteral(".sync");
+}
+
+SyncState LoadSyncState(const QString &dataFilePath)
+{
+    QFile file(SyncStatePath(dataFilePath));
+    if (KindOfPath(file.fileName()) != PathKind::File || !file.open(QIODevice::ReadOnly))
+        return {};
+    return ParseSyncState(file.readAll()).value_or(SyncState());
+}
+
+bool SaveSyncState(const QString &dataFilePath, const QByteArray &stateBytes, QString *error)
+{
+    return WriteFileAtomically(SyncStatePath(dataFilePath), stateBytes, error);
 }

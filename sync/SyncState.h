@@ -31,3 +31,12 @@ std::optional<SyncState> ParseSyncState(const QByteArray &bytes);
 
 // The state file of a data file: "KV_DATA.TXT" gives "KV_DATA.TXT.sync".
 QString SyncStatePath(const QString &dataFilePath);
+
+// The state kept beside a data file; empty when there is none or it cannot
+// be read.
+SyncState LoadSyncState(const QString &dataFilePath);
+// Writes bytes of SerializeSyncState atomically beside the data file. Only
+// after the data file itself was saved, with the state taken when the notes
+// of that save were taken: a state ahead of the notes on disk could make a
+// later sync take an old note for a new edit.
+bool SaveSyncState(const QString &dataFilePath, const QByteArray &stateBytes, QString *error = nullptr);

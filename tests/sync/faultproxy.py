@@ -22,6 +22,7 @@ for good). Modes:
     slow       wait "seconds", then forward
     hang       forward nothing and hold the connection for "seconds"
     cut        forward, then send the headers and half the body and close
+    truncate   the same without a length: the close looks like the end
     malformed  forward, then replace the body with broken XML
     huge       answer 207 with a body of "bytes" bytes
     redirect   answer "status" (default 307) with Location "location"
@@ -161,6 +162,16 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(fault.get("status", 500), b"")
         if mode == "malformed":
             data = b"<?xml version='1.0'?><multistatus xmlns=\"DAV:\"><response><href>/x</href><propst"
+        if mode == "truncate":
+            self.send_response(status)
+            for name, value in headers:
+                self.send_header(name, value)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return
         if mode == "cut":
             self.send_response(status)
             for name, value in headers:

@@ -176,6 +176,15 @@ HttpResponse SendTo(const DavAccount &account, const QByteArray &method, const Q
                     const QByteArray &body, const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     DavClient client(account);
+    if (!account.user.isEmpty() && body.size() > 64 * 1024) {
+        // A server may answer the password's challenge and close before a
+        // large body is sent: a small request takes the challenge first.
+        HttpRequest probe;
+        probe.method = "PROPFIND";
+        probe.url = account.url;
+        probe.headers = {{"Depth", "0"}};
+        client.Send(probe);
+    }
     HttpRequest request;
     request.method = method;
     request.url = url;

@@ -166,6 +166,7 @@ void DavClient::Finish(Flight &flight)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     response.status = status.isValid() ? status.toInt() : 0;
     response.etag = reply->rawHeader("ETag");
+    response.lastModified = reply->rawHeader("Last-Modified");
     response.contentType = reply->rawHeader("Content-Type");
     const QNetworkReply::NetworkError error = reply->error();
     const QByteArray location = reply->rawHeader("Location");

@@ -53,6 +53,7 @@ struct HttpResponse {
     HttpFailure failure = HttpFailure::None;
     QByteArray body;
     QByteArray etag;       // ETag header, quotes kept
+    QByteArray lastModified; // Last-Modified header
     QByteArray contentType;
     QUrl url;              // where the answer came from, after redirects
     QString certificateSha256; // of the refused certificate (Untrusted)

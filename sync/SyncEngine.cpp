@@ -1020,8 +1020,13 @@ RemoteOutcome RefreshSubscription(DavClient &client, const RemoteCalendar &previ
 {
     RemoteOutcome outcome;
     HttpRequest request = Request("GET", SubscriptionUrl(previous.url), {});
-    if (!previous.etag.isEmpty() && !previous.objects.isEmpty())
-        request.headers.append(qMakePair(QByteArray("If-None-Match"), previous.etag.toUtf8()));
+    // Asked only when changed: by its ETag, or by its date where it has none.
+    if (!previous.objects.isEmpty()) {
+        if (!previous.etag.isEmpty())
+            request.headers.append(qMakePair(QByteArray("If-None-Match"), previous.etag.toUtf8()));
+        else if (!previous.ctag.isEmpty())
+            request.headers.append(qMakePair(QByteArray("If-Modified-Since"), previous.ctag.toUtf8()));
+    }
     const HttpResponse response = SendRetrying(client, request);
     if (response.failure == HttpFailure::None && response.status == 304)
         return outcome;
@@ -1037,6 +1042,7 @@ RemoteOutcome RefreshSubscription(DavClient &client, const RemoteCalendar &previ
     }
     RemoteCalendar calendar = previous;
     calendar.etag = QString::fromUtf8(response.etag);
+    calendar.ctag = QString::fromUtf8(response.lastModified);
     calendar.objects.clear();
     calendar.objects.insert(QStringLiteral("/"), RemoteObject{previous.url, calendar.etag, response.body});
     if (!(calendar == previous))

@@ -29,7 +29,7 @@ struct RemoteObject {
 struct RemoteCalendar {
     QString url;
     QString token; // as SyncState::token, for this copy
-    QString ctag;
+    QString ctag;  // a subscription: its Last-Modified
     QString etag;  // a subscription's ETag
     QHash<QString, RemoteObject> objects;
     friend bool operator==(const RemoteCalendar &, const RemoteCalendar &) = default;
@@ -85,7 +85,7 @@ struct RemoteOutcome {
 };
 RemoteOutcome RefreshRemoteCalendar(DavClient &client, const RemoteCalendar &previous);
 // An .ics address (webcal:// is taken as https://): fetched again when its
-// ETag changed; the whole file is one object.
+// ETag (or, without one, its date) changed; the whole file is one object.
 RemoteOutcome RefreshSubscription(DavClient &client, const RemoteCalendar &previous);
 
 struct CalendarChoice {

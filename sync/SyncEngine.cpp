@@ -23,8 +23,6 @@ constexpr int kRetries = 2;
 constexpr int kRetryWaitMs = 400;
 // A sync-collection answer cut short (507) is continued at most this often.
 constexpr int kMaxContinuations = 1000;
-// Rounds of one sync (see RunSync).
-constexpr int kSyncRounds = 3;
 
 QString Prop(const QString &ns, const char *name)
 {
@@ -321,16 +319,6 @@ struct Write {
     QByteArray previous;  // the server's present object (kept properties)
 };
 
-void ApplyChangesToNotes(QHash<QString, QString> &notes, const QList<NoteChange> &changes)
-{
-    for (const NoteChange &change : changes) {
-        if (change.after)
-            notes.insert(change.key, *change.after);
-        else
-            notes.remove(change.key);
-    }
-}
-
 std::optional<QString> Optional(const QHash<QString, QString> &map, const QString &key)
 {
     const auto found = map.constFind(key);
@@ -417,10 +405,7 @@ QString FailureText(const HttpResponse &response)
     return QStringLiteral("サーバーが予期しない応答をしました (%1)").arg(response.status);
 }
 
-namespace {
-
-// One listing, the decisions and the writes.
-SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
+SyncOutcome RunSync(DavClient &client, const SyncRequest &request)
 {
     SyncOutcome outcome;
     const QUrl collection = AsCollection(request.account.url);
@@ -503,6 +488,16 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
         }
         for (const QString &hrefKey : listing.removed)
             gone.insert(hrefKey);
+        // An event we created after the token was taken must be in the
+        // difference since: some servers leave out what was made and
+        // deleted again in between.
+        if (!listing.complete)
+            for (const QString &key : state.unlisted)
+                if (const auto base = state.notes.constFind(key); base != state.notes.constEnd()) {
+                    const QString hrefKey = HrefKey(collection, base->href);
+                    if (!listing.etags.contains(hrefKey))
+                        gone.insert(hrefKey);
+                }
     }
     std::sort(toFetch.begin(), toFetch.end());
     const Fetched fetched = FetchObjects(client, collection, toFetch);
@@ -517,17 +512,13 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
     }
     gone.unite(fetched.gone);
 
-    // The server's side of every note.
-    QHash<QString, ServerNote> server;
+    // The server's side of the notes where it differs from the base (nullopt:
+    // gone); every other note's event is as agreed.
+    QHash<QString, std::optional<ServerNote>> server;
     QHash<QString, QByteArray> serverObjects; // note key -> its present object, where fetched
-    QSet<QString> fetchedKeys;
-    for (auto it = fetched.objects.constBegin(); it != fetched.objects.constEnd(); ++it)
-        fetchedKeys.insert(it.key());
-    for (auto it = state.notes.constBegin(); it != state.notes.constEnd(); ++it) {
-        const QString hrefKey = HrefKey(collection, it->href);
-        if (!gone.contains(hrefKey) && !fetchedKeys.contains(hrefKey))
-            server.insert(it.key(), ServerNote{it->href, it->etag, it->text});
-    }
+    for (auto it = ownByHref.constBegin(); it != ownByHref.constEnd(); ++it)
+        if (gone.contains(it.key()) || fetched.objects.contains(it.key()))
+            server.insert(*it, std::nullopt);
     bool othersChanged = full;
     for (const QString &hrefKey : gone)
         othersChanged = others.objects.remove(hrefKey) > 0 || othersChanged;
@@ -541,10 +532,8 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
         if (!object.ok) {
             // Cut short or broken: nothing is concluded from it this time.
             unreadable.append(it->href);
-            if (const auto own = ownByHref.constFind(it.key()); own != ownByHref.constEnd()) {
-                const SyncBase base = state.notes.value(*own);
-                server.insert(*own, ServerNote{base.href, base.etag, base.text});
-            }
+            if (const auto own = ownByHref.constFind(it.key()); own != ownByHref.constEnd())
+                server.remove(*own);
             continue;
         }
         if (!object.key.isEmpty()) {
@@ -558,11 +547,12 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
     for (auto &[key, hrefKeys] : candidates) {
         std::sort(hrefKeys.begin(), hrefKeys.end());
         QString chosen = hrefKeys.front();
-        if (server.contains(key)) {
-            chosen.clear(); // the known, unchanged one stays
-        } else if (const auto base = state.notes.constFind(key); base != state.notes.constEnd()) {
+        const auto base = state.notes.constFind(key);
+        if (base != state.notes.constEnd()) {
             const QString known = HrefKey(collection, base->href);
-            if (std::find(hrefKeys.begin(), hrefKeys.end(), known) != hrefKeys.end())
+            if (!server.contains(key))
+                chosen.clear(); // the known, unchanged one stays
+            else if (std::find(hrefKeys.begin(), hrefKeys.end(), known) != hrefKeys.end())
                 chosen = known;
         }
         for (const QString &hrefKey : hrefKeys) {
@@ -575,13 +565,28 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
             serverObjects.insert(key, object.ics);
         }
     }
+    auto serverOf = [&](const QString &key) -> std::optional<ServerNote> {
+        if (const auto changed = server.constFind(key); changed != server.constEnd())
+            return *changed;
+        if (const auto base = state.notes.constFind(key); base != state.notes.constEnd())
+            return ServerNote{base->href, base->etag, base->text};
+        return std::nullopt;
+    };
+    auto baseOf = [&](const QString &key) -> std::optional<SyncBase> {
+        const auto base = state.notes.constFind(key);
+        return base == state.notes.constEnd() ? std::nullopt : std::optional<SyncBase>(*base);
+    };
 
-    // Decide every note.
+    // Decide every note that changed on either side; the others stay as agreed.
     QSet<QString> keySet;
-    for (auto it = request.notes.constBegin(); it != request.notes.constEnd(); ++it)
-        keySet.insert(it.key());
+    for (auto it = request.notes.constBegin(); it != request.notes.constEnd(); ++it) {
+        const auto base = state.notes.constFind(it.key());
+        if (base == state.notes.constEnd() || base->text != *it)
+            keySet.insert(it.key());
+    }
     for (auto it = state.notes.constBegin(); it != state.notes.constEnd(); ++it)
-        keySet.insert(it.key());
+        if (!request.notes.contains(it.key()))
+            keySet.insert(it.key());
     for (auto it = server.constBegin(); it != server.constEnd(); ++it)
         keySet.insert(it.key());
     QStringList keys(keySet.begin(), keySet.end());
@@ -591,12 +596,14 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
     std::map<QString, NoteDecision> decisions;
     DeletionCount count;
     count.localTotal = int(request.notes.size());
+    count.serverTotal = int(state.notes.size());
     for (const QString &key : keys) {
-        const std::optional<SyncBase> base = state.notes.contains(key)
-            ? std::optional<SyncBase>(state.notes.value(key)) : std::nullopt;
-        const std::optional<ServerNote> theirs = server.contains(key)
-            ? std::optional<ServerNote>(server.value(key)) : std::nullopt;
-        if (theirs && !theirs->text.isEmpty())
+        const std::optional<SyncBase> base = baseOf(key);
+        const std::optional<ServerNote> theirs = serverOf(key);
+        const bool present = theirs && !theirs->text.isEmpty();
+        if (base && !present)
+            --count.serverTotal;
+        else if (!base && present)
             ++count.serverTotal;
         NoteDecision decision = DecideNote(Optional(request.notes, key), base, theirs, policy);
         count.local += decision.deletesLocal ? 1 : 0;
@@ -616,6 +623,7 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
     QHash<QString, SyncBase> newBases; // after successful writes (or none needed)
     QSet<QString> droppedBases;
     QSet<QString> failedWrites;
+    QSet<QString> created; // resources this sync made
     std::map<QString, Write> pending;
     for (auto &[key, decision] : decisions) {
         if (decision.write == ServerWrite::None) {
@@ -636,7 +644,7 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
         for (auto &[key, write] : pending)
             if (write.decision.write == ServerWrite::Put && !write.decision.ifMatch.isEmpty()
                 && write.previous.isEmpty())
-                prefetch.append(server.value(key).href);
+                prefetch.append(serverOf(key)->href);
         if (!prefetch.isEmpty()) {
             const Fetched present = FetchObjects(client, collection, prefetch);
             if (!present.ok) {
@@ -654,7 +662,7 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
                     ++it;
                     continue;
                 }
-                const QString hrefKey = HrefKey(collection, server.value(write.key).href);
+                const QString hrefKey = HrefKey(collection, serverOf(write.key)->href);
                 const auto object = present.objects.constFind(hrefKey);
                 if (object != present.objects.constEnd() && object->etag == write.decision.ifMatch) {
                     write.previous = object->ics;
@@ -662,17 +670,14 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
                     continue;
                 }
                 // Changed (or gone) since it was listed: decide again.
-                const std::optional<SyncBase> base = state.notes.contains(write.key)
-                    ? std::optional<SyncBase>(state.notes.value(write.key)) : std::nullopt;
+                const std::optional<SyncBase> base = baseOf(write.key);
                 std::optional<ServerNote> now;
                 QByteArray previous;
                 if (object != present.objects.constEnd()) {
                     now = ServerNote{object->href, object->etag, ReadCalendarObject(object->ics).text};
                     previous = object->ics;
-                    server.insert(write.key, *now);
-                } else {
-                    server.remove(write.key);
                 }
+                server.insert(write.key, now);
                 NoteDecision decision = DecideNote(Optional(request.notes, write.key), base, now, policy);
                 decisions[write.key] = decision;
                 if (decision.write == ServerWrite::None) {
@@ -693,7 +698,8 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
         std::vector<QString> order;
         for (auto &[key, write] : pending) {
             const NoteDecision &decision = write.decision;
-            QString href = server.contains(key) ? server.value(key).href
+            const std::optional<ServerNote> present = serverOf(key);
+            QString href = present ? present->href
                 : decision.base && !decision.base->href.isEmpty() ? decision.base->href
                 : collection.path() + OwnResourceName(key);
             write.href = href;
@@ -730,6 +736,8 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
                     base.href = write.href;
                     base.etag = QString::fromUtf8(response.etag);
                     newBases.insert(key, base);
+                    if (decision.ifMatch.isEmpty())
+                        created.insert(key);
                     ++outcome.uploaded;
                 } else {
                     droppedBases.insert(key);
@@ -781,12 +789,9 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
                 }
                 now = ServerNote{object->href, object->etag, read.text};
                 previous = object->ics;
-                server.insert(write.key, *now);
-            } else {
-                server.remove(write.key);
             }
-            const std::optional<SyncBase> base = state.notes.contains(write.key)
-                ? std::optional<SyncBase>(state.notes.value(write.key)) : std::nullopt;
+            server.insert(write.key, now);
+            const std::optional<SyncBase> base = baseOf(write.key);
             NoteDecision decision = DecideNote(Optional(request.notes, write.key), base, now, policy);
             decisions[write.key] = decision;
             if (decision.write == ServerWrite::None) {
@@ -833,15 +838,21 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
     outcome.complete = unreadable.isEmpty() && failedWrites.isEmpty();
     // A listing whose objects could not all be taken is asked again from the
     // old token next time.
+    // What we created counts from the token kept: after this listing's
+    // token, or after the old one when that stays.
     if (unreadable.isEmpty()) {
         if (!listing.unchanged) {
             state.token = listing.token;
             state.ctag = listing.ctag;
+            state.unlisted.clear();
         }
     } else {
         state.token = request.state.url == url ? request.state.token : QString();
         state.ctag = request.state.url == url ? request.state.ctag : QString();
     }
+    state.unlisted.unite(created);
+    for (auto it = state.unlisted.begin(); it != state.unlisted.end();)
+        it = state.notes.contains(*it) ? std::next(it) : state.unlisted.erase(it);
     others.token = state.token;
     others.ctag = state.ctag;
     if (othersChanged || !(others == request.others))
@@ -863,93 +874,6 @@ SyncOutcome RunRound(DavClient &client, const SyncRequest &request)
                               .arg(FailureText(lastFailure));
     }
     return outcome;
-}
-
-} // namespace
-
-SyncOutcome RunSync(DavClient &client, const SyncRequest &request)
-{
-    // A token names the server's state when it was listed, and some servers
-    // answer a later sync-collection with the difference between then and
-    // now only: an event this sync created after its listing and someone
-    // deleted later would never show up as gone. So a round that wrote
-    // something is followed by another from its token, which sees our
-    // writes (known by their ETags) and whatever others did meanwhile; only
-    // a token of a round without writes is kept.
-    SyncOutcome total;
-    SyncRequest current = request;
-    QHash<QString, NoteChange> changes; // by key, across the rounds
-    QStringList order;
-    for (int round = 0;; ++round) {
-        SyncOutcome outcome = RunRound(client, current);
-        const bool stopped = outcome.status == SyncStatus::AskDelete || outcome.status == SyncStatus::Canceled;
-        if (round == 0 && (stopped || outcome.status != SyncStatus::Done)) {
-            if (outcome.uploaded + outcome.deletedThere > 0)
-                outcome.state.token.clear();
-            return outcome;
-        }
-        if (stopped || (outcome.status != SyncStatus::Done && outcome.changes.isEmpty()
-                        && outcome.uploaded + outcome.deletedThere == 0)) {
-            // Nothing of this round is taken; the rounds before wrote, so
-            // their token cannot be kept either.
-            total.status = outcome.status == SyncStatus::AskDelete ? SyncStatus::Done : outcome.status;
-            total.message = outcome.status == SyncStatus::AskDelete ? QString() : outcome.message;
-            total.state.token.clear();
-            if (total.others)
-                total.others->token.clear();
-            break;
-        }
-        for (const NoteChange &change : outcome.changes) {
-            auto found = changes.find(change.key);
-            if (found == changes.end()) {
-                changes.insert(change.key, change);
-                order.append(change.key);
-            } else {
-                found->after = change.after;
-                if (change.incoming)
-                    found->incoming = change.incoming;
-            }
-        }
-        total.uploaded += outcome.uploaded;
-        total.downloaded += outcome.downloaded;
-        total.deletedHere += outcome.deletedHere;
-        total.deletedThere += outcome.deletedThere;
-        for (const QString &key : outcome.mergedKeys)
-            if (!total.mergedKeys.contains(key))
-                total.mergedKeys.append(key);
-        for (const QString &key : outcome.restoredKeys)
-            if (!total.restoredKeys.contains(key))
-                total.restoredKeys.append(key);
-        total.state = outcome.state;
-        total.status = outcome.status;
-        total.message = outcome.message;
-        total.complete = outcome.complete;
-        if (outcome.others)
-            total.others = outcome.others;
-        const bool wrote = outcome.uploaded + outcome.deletedThere > 0;
-        if (!wrote || outcome.status != SyncStatus::Done)
-            break;
-        if (round + 1 >= kSyncRounds) {
-            // Others keep writing as fast as we do: list everything next time.
-            total.state.token.clear();
-            if (total.others)
-                total.others->token.clear();
-            break;
-        }
-        current.state = outcome.state;
-        if (outcome.others)
-            current.others = *outcome.others;
-        ApplyChangesToNotes(current.notes, outcome.changes);
-        current.deletionsConfirmed = request.deletionsConfirmed;
-    }
-    for (const QString &key : order) {
-        const NoteChange &change = changes.value(key);
-        if (change.after != change.before)
-            total.changes.append(change);
-    }
-    std::sort(total.changes.begin(), total.changes.end(),
-              [](const NoteChange &a, const NoteChange &b) { return a.key < b.key; });
-    return total;
 }
 
 RemoteOutcome RefreshRemoteCalendar(DavClient &client, const RemoteCalendar &previous)

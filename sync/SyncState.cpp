@@ -33,6 +33,9 @@ QByteArray SerializeSyncState(const SyncState &state)
         notes.append(QJsonArray{key, base.href, base.etag, base.text});
     }
     root.insert(QStringLiteral("notes"), notes);
+    QStringList unlisted(state.unlisted.begin(), state.unlisted.end());
+    std::sort(unlisted.begin(), unlisted.end());
+    root.insert(QStringLiteral("unlisted"), QJsonArray::fromStringList(unlisted));
     return QJsonDocument(root).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -60,6 +63,11 @@ std::optional<SyncState> ParseSyncState(const QByteArray &bytes)
             return std::nullopt;
         state.notes.insert(key, SyncBase{entry.at(1).toString(), entry.at(2).toString(),
                                          entry.at(3).toString()});
+    }
+    for (const QJsonValue &value : root.value(QStringLiteral("unlisted")).toArray()) {
+        if (!state.notes.contains(value.toString()))
+            return std::nullopt;
+        state.unlisted.insert(value.toString());
     }
     return state;
 }

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include "sync/SyncRules.h"
@@ -18,6 +19,9 @@ struct SyncState {
     QString token; // sync-token of the last complete listing (RFC 6578); empty: none
     QString ctag;  // getctag of that listing, where the server has no tokens
     QHash<QString, SyncBase> notes; // by entry key
+    // Notes whose resource this program created after the token was taken,
+    // not listed since.
+    QSet<QString> unlisted;
 
     bool operator==(const SyncState &) const = default;
     bool isEmpty() const { return url.isEmpty() && notes.isEmpty(); }

@@ -80,7 +80,10 @@ QString SyncTestSourceDir()
     return QStringLiteral(KALVORAN_SYNC_TEST_DIR);
 }
 
-DavTestServer::DavTestServer(ServerKind serverKind) : kind(serverKind)
+DavTestServer::DavTestServer(ServerKind serverKind, const QString &folderIn)
+    : kind(serverKind),
+      folder(folderIn.isEmpty() ? QDir::tempPath() + QStringLiteral("/kalvoran-dav-XXXXXX")
+                                : folderIn + QStringLiteral("/kalvoran-dav-XXXXXX"))
 {
     process.setProcessChannelMode(QProcess::MergedChannels);
 }
@@ -127,6 +130,11 @@ bool DavTestServer::Start(QString *error)
         Stop(process);
     }
     return false;
+}
+
+QString DavTestServer::CalendarFolder(const QUrl &calendar) const
+{
+    return folder.filePath(QStringLiteral("collections/collection-root") + calendar.path());
 }
 
 QUrl DavTestServer::Base() const

@@ -21,7 +21,8 @@ bool ServersInstalled();
 
 class DavTestServer {
 public:
-    explicit DavTestServer(ServerKind kind);
+    // folderIn: where its temporary folder goes (empty: the system's).
+    explicit DavTestServer(ServerKind kind, const QString &folderIn = QString());
     ~DavTestServer();
     DavTestServer(const DavTestServer &) = delete;
     DavTestServer &operator=(const DavTestServer &) = delete;
@@ -38,6 +39,8 @@ public:
     QUrl Home() const;
     // A new, empty calendar collection (MKCALENDAR); its URL.
     QUrl NewCalendar(const QString &name, const QString &displayName = QString());
+    // Radicale keeps a calendar's events as files in this folder.
+    QString CalendarFolder(const QUrl &calendar) const;
     // An account for the server (its base as the address).
     DavAccount Account(const QUrl &url) const;
 

@@ -16,6 +16,7 @@ TEST(SyncState, SerializesAndReadsBackExactly)
                        SyncBase{QStringLiteral("/dav/cal/kalvoran-0020240305.ics"), QStringLiteral("\"e1\""),
                                 QStringLiteral("会議\\n  字下げ \\\\ 🎂 \"quoted\"")});
     state.notes.insert(QStringLiteral("0200000707"), SyncBase{QStringLiteral("/dav/cal/x.ics"), QString(), QStringLiteral("七夕")});
+    state.unlisted.insert(QStringLiteral("0200000707"));
     const QByteArray bytes = SerializeSyncState(state);
     const std::optional<SyncState> read = ParseSyncState(bytes);
     ASSERT_TRUE(read);
@@ -27,6 +28,7 @@ TEST(SyncState, SerializesAndReadsBackExactly)
     again.ctag = state.ctag;
     again.notes.insert(QStringLiteral("0200000707"), state.notes.value(QStringLiteral("0200000707")));
     again.notes.insert(QStringLiteral("0020240305"), state.notes.value(QStringLiteral("0020240305")));
+    again.unlisted = state.unlisted;
     EXPECT_EQ(SerializeSyncState(again), bytes);
 }
 
@@ -41,6 +43,7 @@ TEST(SyncState, RefusesWhatIsNoStateFile)
         "{\"format\":1,\"notes\":[[\"0320240305\",\"/a\",\"e\",\"kind 3\"]]}",
         "{\"format\":1,\"notes\":[[\"0020230229\",\"/a\",\"e\",\"no such day\"]]}",
         "0020240305=a note, not a state",
+        "{\"format\":1,\"notes\":[],\"unlisted\":[\"0020240305\"]}",
     };
     for (const char *row : rows)
         EXPECT_FALSE(ParseSyncState(QByteArray(row))) << row;

@@ -33,6 +33,8 @@ QByteArray SerializeRemoteCalendar(const RemoteCalendar &calendar)
     QJsonObject root;
     root.insert(QStringLiteral("format"), kFormat);
     root.insert(QStringLiteral("url"), calendar.url);
+    root.insert(QStringLiteral("name"), calendar.name);
+    root.insert(QStringLiteral("color"), calendar.color);
     root.insert(QStringLiteral("token"), calendar.token);
     root.insert(QStringLiteral("ctag"), calendar.ctag);
     root.insert(QStringLiteral("etag"), calendar.etag);
@@ -55,6 +57,8 @@ std::optional<RemoteCalendar> ParseRemoteCalendar(const QByteArray &bytes)
     const QJsonObject root = document.object();
     RemoteCalendar calendar;
     calendar.url = root.value(QStringLiteral("url")).toString();
+    calendar.name = root.value(QStringLiteral("name")).toString();
+    calendar.color = root.value(QStringLiteral("color")).toString();
     calendar.token = root.value(QStringLiteral("token")).toString();
     calendar.ctag = root.value(QStringLiteral("ctag")).toString();
     calendar.etag = root.value(QStringLiteral("etag")).toString();

@@ -336,6 +336,11 @@ QString HrefKey(const QUrl &base, const QString &href)
     return path;
 }
 
+QString CollectionUrl(const QUrl &url)
+{
+    return AsCollection(url).toString();
+}
+
 QUrl SubscriptionUrl(const QString &address)
 {
     QUrl url(address.trimmed(), QUrl::TolerantMode);
@@ -890,9 +895,24 @@ RemoteOutcome RefreshRemoteCalendar(DavClient &client, const RemoteCalendar &pre
         }
         return outcome;
     }
-    if (listing.unchanged)
+    if (listing.unchanged && !previous.name.isEmpty())
         return outcome;
     RemoteCalendar calendar = previous;
+    if (calendar.name.isEmpty()) {
+        // Its name and colour, once.
+        const HttpResponse head = SendRetrying(
+            client, Request("PROPFIND", collection,
+                            PropfindBody({Prop(kDavNs, "displayname"), Prop(kAppleIcalNs, "calendar-color")}), "0"));
+        const MultiStatus status = head.ok() ? ParseMultiStatus(head.body) : MultiStatus();
+        for (const DavResponse &item : status.responses) {
+            if (!item.displayName.isEmpty())
+                calendar.name = item.displayName;
+            if (!item.color.isEmpty())
+                calendar.color = item.color.left(7);
+        }
+        if (calendar.name.isEmpty())
+            calendar.name = collection.path();
+    }
     QStringList toFetch;
     for (auto it = listing.etags.constBegin(); it != listing.etags.constEnd(); ++it) {
         const auto known = calendar.objects.constFind(it.key());
@@ -967,6 +987,12 @@ RemoteOutcome RefreshSubscription(DavClient &client, const RemoteCalendar &previ
     RemoteCalendar calendar = previous;
     calendar.etag = QString::fromUtf8(response.etag);
     calendar.ctag = QString::fromUtf8(response.lastModified);
+    calendar.name = QUrl(previous.url).fileName();
+    for (const ContentLine &line : ContentLines(response.body))
+        if (line.name == "X-WR-CALNAME") {
+            calendar.name = UnescapeText(line.value).trimmed();
+            break;
+        }
     calendar.objects.clear();
     calendar.objects.insert(QStringLiteral("/"), RemoteObject{previous.url, calendar.etag, response.body});
     if (!(calendar == previous))

@@ -28,6 +28,8 @@ struct RemoteObject {
 // that are not the program's own notes, by normalised path.
 struct RemoteCalendar {
     QString url;
+    QString name;  // as the calendar calls itself (displayname, X-WR-CALNAME)
+    QString color; // "#RRGGBB" or empty
     QString token; // as SyncState::token, for this copy
     QString ctag;  // a subscription: its Last-Modified
     QString etag;  // a subscription's ETag
@@ -109,6 +111,9 @@ DiscoveryOutcome DiscoverCalendars(DavClient &client, const QUrl &address);
 QString FailureText(const HttpResponse &response);
 // The status of a sync that failed with this answer.
 SyncStatus FailureStatus(const HttpResponse &response);
+// The address of a calendar collection as a copy and a state name it: with
+// its trailing "/".
+QString CollectionUrl(const QUrl &url);
 // "webcal://" to "https://"; other addresses as they are.
 QUrl SubscriptionUrl(const QString &address);
 // The path a server's href names, percent-decoded, for comparing hrefs.

@@ -2,6 +2,7 @@
 
 
 #include "sync/NoteEvent.h"
+#include "sync/RemoteCache.h"
 
 SyncRunner::SyncRunner(QObject *parent) : QObject(parent)
 {
@@ -56,20 +57,41 @@ SyncJobResult SyncRunner::RunJob(const SyncJob &job, const std::atomic<bool> *ca
         result.requests = client.RequestCount();
         return result;
     }
+    auto copyOf = [&job](const RemoteCalendar &given) {
+        if (job.cacheFolder.isEmpty())
+            return given;
+        RemoteCalendar stored = LoadRemoteCalendar(job.cacheFolder, given.url);
+        if (stored.name.isEmpty())
+            stored.name = given.name;
+        return stored;
+    };
+    auto keep = [&job, &result](const RemoteCalendar &before, const std::optional<RemoteCalendar> &after) {
+        if (after && !job.cacheFolder.isEmpty())
+            SaveRemoteCalendar(job.cacheFolder, *after);
+        result.shown.append(after ? *after : before);
+    };
     if (job.account.url.isValid() && !job.account.url.isEmpty()) {
         DavClient client(job.account, cancelFlag);
         SyncRequest request;
         request.account = job.account;
-        request.state = job.state;
+        request.state = job.stateBytes ? ParseSyncState(*job.stateBytes).value_or(SyncState()) : job.state;
         request.notes = OwnNotes(job.dataList);
-        request.others = job.others;
+        RemoteCalendar others = job.others;
+        if (others.url.isEmpty())
+            others.url = CollectionUrl(job.account.url);
+        request.others = copyOf(others);
         request.policy = job.policy;
         request.deletionsConfirmed = job.deletionsConfirmed;
         request.now = job.now.isValid() ? job.now : QDateTime::currentDateTimeUtc();
         result.notes = RunSync(client, request);
+        result.stateBytes = SerializeSyncState(result.notes->state);
+        keep(request.others, result.notes->others);
         // The other calendars live on the same server, with the same account.
-        for (const RemoteCalendar &calendar : job.calendars)
-            result.calendars.append(RefreshRemoteCalendar(client, calendar));
+        for (const RemoteCalendar &calendar : job.calendars) {
+            const RemoteCalendar copy = copyOf(calendar);
+            result.calendars.append(RefreshRemoteCalendar(client, copy));
+            keep(copy, result.calendars.constLast().calendar);
+        }
         result.requests += client.RequestCount();
     }
     if (!job.subscriptions.isEmpty()) {
@@ -79,8 +101,11 @@ SyncJobResult SyncRunner::RunJob(const SyncJob &job, const std::atomic<bool> *ca
         anonymous.transferTimeoutMs = job.account.transferTimeoutMs;
         anonymous.requestDeadlineMs = job.account.requestDeadlineMs;
         DavClient client(anonymous, cancelFlag);
-        for (const RemoteCalendar &subscription : job.subscriptions)
-            result.subscriptions.append(RefreshSubscription(client, subscription));
+        for (const RemoteCalendar &subscription : job.subscriptions) {
+            const RemoteCalendar copy = copyOf(subscription);
+            result.subscriptions.append(RefreshSubscription(client, copy));
+            keep(copy, result.subscriptions.constLast().calendar);
+        }
         result.requests += client.RequestCount();
     }
     return result;

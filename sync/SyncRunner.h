@@ -24,12 +24,19 @@ struct SyncJob {
     // the user typed.
     DavAccount account;
     SyncState state;
+    // The state as the file holds it; when given, read on the sync thread
+    // in place of state.
+    std::optional<QByteArray> stateBytes;
     QStringList dataList; // the notes when the job was made (shares its strings)
     RemoteCalendar others;
     DeletePolicy policy = DeletePolicy::Apply;
     bool deletionsConfirmed = false;
     QList<RemoteCalendar> calendars;     // other calendars of the account, read only
     QList<RemoteCalendar> subscriptions; // .ics addresses, fetched without credentials
+    // When set, the copies (others, calendars, subscriptions: their url is
+    // enough) are read from this folder and written back when they changed
+    // (RemoteCache), on the sync thread.
+    QString cacheFolder;
     QDateTime now;
 };
 
@@ -37,9 +44,13 @@ struct SyncJobResult {
     SyncJob::Kind kind = SyncJob::Kind::Sync;
     quint64 generation = 0;
     std::optional<SyncOutcome> notes;
+    QByteArray stateBytes;              // notes->state as the file holds it
     QList<RemoteOutcome> calendars;     // in the job's order
     QList<RemoteOutcome> subscriptions; // in the job's order
     DiscoveryOutcome discovery;
+    // Every copy as it stands after the job, to be shown: the calendar's
+    // other events, then the other calendars, then the subscriptions.
+    QList<RemoteCalendar> shown;
     int requests = 0; // HTTP requests sent
 };
 

@@ -23,6 +23,7 @@
 #include "options/ActionList1.h"
 #include "views/FindResultList.h"
 #include "views/InputMethod.h"
+#include "views/KeyboardNavigation.h"
 #include "views/MonthView.h"
 #include "views/MoonImage.h"
 #include "views/PaintBox.h"
@@ -268,6 +269,8 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
                         QString::fromUtf16(cell.holiday_name));
         }
     }
+    if (WekBtnPaintBox->hasFocus())
+        DrawFocusFrame(canvas, WeekButtonRect(std::clamp(WekFocusRow, 0, kWeekCellCount - 1)));
 }
 
 void TKalvoranForm::WekBtnPaintBoxMouseDown(Qt::MouseButton button, int x, int y)

@@ -11,6 +11,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 TIMEOUT = 60.0
 failures = []
@@ -51,6 +52,35 @@ def children(node):
 
 def has_state(node, state):
     return fresh(node).getState().contains(state)
+
+
+def listen(event_types, act, done):
+    """Runs the event loop, with act() once it listens, until done(events)
+    holds or the time is up; returns the events as (type, detail1, name)."""
+    events = []
+
+    def record(event):
+        try:
+            events.append((event.type, event.detail1, event.source.name))
+        except Exception:  # the source went away meanwhile
+            pass
+
+    for event_type in event_types:
+        pyatspi.Registry.registerEventListener(record, event_type)
+    deadline = time.monotonic() + TIMEOUT
+
+    def poll():
+        if done(events) or time.monotonic() > deadline:
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    GLib.timeout_add(100, lambda: act() and False)
+    GLib.timeout_add(100, poll)
+    pyatspi.Registry.start()
+    for event_type in event_types:
+        pyatspi.Registry.deregisterEventListener(record, event_type)
+    return events
 
 
 def find(root, role, name=None):
@@ -135,7 +165,15 @@ def main():
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False)
     subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False)
     wait_for(lambda: has_state(grid, pyatspi.STATE_FOCUSED), "the grid keeping the focus")
-    subprocess.run(["xdotool", "key", "Right"], check=True)
+
+    # A screen reader speaks the day that the focus event names.
+    def fourth_focused(events):
+        return any(t == "object:state-changed:focused" and d == 1 and n.startswith("2026年11月4日 ")
+                   for t, d, n in events)
+
+    events = listen(["object:state-changed:focused"],
+                    lambda: subprocess.run(["xdotool", "key", "Right"], check=True), fourth_focused)
+    check(fourth_focused(events), "Right sent a focus event for the 4th: %s" % events)
 
     def next_day_focused():
         now = [c for c in children(grid) if has_state(c, pyatspi.STATE_FOCUSED)]
@@ -145,6 +183,20 @@ def main():
     check(fresh(focused[0]).name == "2026年11月4日 水曜日 " + moon() + " 予定2",
           "Right moved the focused cell to the next day: " + focused[0].name)
     check(has_state(focused[0], pyatspi.STATE_SELECTED), "the focused day is the selected one")
+
+    # Enter goes into the day's week editor; a note typed there renames the
+    # day in the grid at once, and says so.
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    editor = wait_for(lambda: pyatspi.findDescendant(
+        fresh(app), lambda n: n.getRole() == pyatspi.ROLE_TEXT and n.name == "11月4日(水) 予定1"),
+        "the 4th's editor")
+    wait_for(lambda: has_state(editor, pyatspi.STATE_FOCUSED), "the focus in the 4th's editor")
+    renamed = "2026年11月4日 水曜日 " + moon() + " 予定1 予定2"
+    events = listen(["object:property-change:accessible-name"],
+                    lambda: subprocess.run(["xdotool", "type", "x"], check=True),
+                    lambda events: any(n == renamed for _, _, n in events))
+    check(any(n == renamed for _, _, n in events), "typing renamed the 4th: %s" % events[-3:])
+    check(fresh(cells[3]).name == renamed, "the 4th reads " + cells[3].name)
 
     print("%d failed" % len(failures) if failures else "all passed", flush=True)
     return 1 if failures else 0

@@ -1,7 +1,8 @@
 // What assistive technology reads from the window: the month grid as a table
-// of named days, the heading, the buttons, the day buttons, the week editors,
-// the status bar and the option lists, and the events a screen reader
-// follows while the keys move the day.
+// of named days with the focused and selected one, the heading, the buttons,
+// the day buttons, the week editors, the status bar and the option lists.
+// The events a screen reader follows need a platform that sends them: the
+// desktop test (tests/desktop/accessibility_test.py) listens for them.
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -25,22 +26,6 @@ namespace {
 // kind 1 on the 4th.
 const QString kSettings = QStringLiteral("[Test]\nDebugTime=2026/11/03 21:00\n");
 
-struct RecordedEvent {
-    QAccessible::Event type;
-    QString name;
-    QObject *object;
-};
-QList<RecordedEvent> *recordedEvents = nullptr;
-
-void RecordEvent(QAccessibleEvent *event)
-{
-    if (!recordedEvents)
-        return;
-    QAccessibleInterface *iface = event->accessibleInterface();
-    recordedEvents->append(
-        {event->type(), iface ? iface->text(QAccessible::Name) : QString(), event->object()});
-}
-
 class AccessibilityTest : public WindowTest {
 protected:
     void SetUp() override
@@ -49,19 +34,6 @@ protected:
         WriteBytes(Path(QStringLiteral("KV_DATA.TXT")),
                    Utf8Bom() + QStringLiteral("0020261103=歯医者\r\n0120261104=ごみ\r\n"
                                               "0200001103=記念日\r\n").toUtf8());
-        // As when a screen reader listens: events are sent, and recorded here.
-        QAccessible::setActive(true);
-        recordedEvents = &events;
-        previousHandler = QAccessible::installUpdateHandler(RecordEvent);
-    }
-
-    void TearDown() override
-    {
-        QAccessible::installUpdateHandler(previousHandler);
-        recordedEvents = nullptr;
-        form.reset();
-        QAccessible::setActive(false);
-        WindowTest::TearDown();
     }
 
     void StartWith(const QString &more = QString())
@@ -109,8 +81,6 @@ protected:
     }
 
     std::unique_ptr<TKalvoranForm> form;
-    QList<RecordedEvent> events;
-    QAccessible::UpdateHandler previousHandler = nullptr;
 };
 
 TEST_F(AccessibilityTest, TheMonthGridIsATableOfNamedDays)
@@ -171,7 +141,7 @@ TEST_F(AccessibilityTest, TheMonthGridIsATableOfNamedDays)
     EXPECT_EQ(grid->childAt(today->rect().center().x(), today->rect().center().y()), today);
 }
 
-TEST_F(AccessibilityTest, TheFocusedCellFollowsTheKeysAndIsAnnounced)
+TEST_F(AccessibilityTest, TheFocusedCellFollowsTheKeys)
 {
     StartWith();
     QAccessibleInterface *grid = Of(form->CalPaintBox);
@@ -181,35 +151,27 @@ TEST_F(AccessibilityTest, TheFocusedCellFollowsTheKeysAndIsAnnounced)
     ASSERT_NE(FocusedCell(), nullptr);
     EXPECT_EQ(FocusedCell(), grid->child(CellOf(3)));
     EXPECT_EQ(grid->focusChild(), FocusedCell());
-    // After the grid itself, its day is announced.
-    ASSERT_TRUE(WaitFor([this] {
-        return !events.isEmpty() && events.last().type == QAccessible::Focus
-               && events.last().name.startsWith(QStringLiteral("2026年11月3日 "));
-    }));
 
-    events.clear();
     QTest::keyClick(form->windowHandle(), Qt::Key_Right);
     ASSERT_NE(FocusedCell(), nullptr);
     EXPECT_TRUE(Name(FocusedCell()).startsWith(QStringLiteral("2026年11月4日 水曜日 ")));
     EXPECT_TRUE(FocusedCell()->state().selected);
     EXPECT_FALSE(grid->child(CellOf(3))->state().selected);
-    QStringList focused;
-    for (const RecordedEvent &e : events) {
-        if (e.type == QAccessible::Focus)
-            focused << e.name;
-    }
-    EXPECT_EQ(focused, QStringList{Name(FocusedCell())});
+    EXPECT_FALSE(grid->child(CellOf(3))->state().focused);
 
     // Another month: the grid's name and its cells' names change with it.
-    events.clear();
     QTest::keyClick(form->windowHandle(), Qt::Key_PageDown);
     EXPECT_EQ(Name(grid), QStringLiteral("2026年12月"));
     EXPECT_EQ(Name(Of(form->HeaderPaintBox)), QStringLiteral("2026年12月"));
     EXPECT_TRUE(Name(FocusedCell()).startsWith(QStringLiteral("2026年12月1日 火曜日 ")));
-    bool renamed = false;
-    for (const RecordedEvent &e : events)
-        renamed = renamed || (e.type == QAccessible::NameChanged && e.object == form->CalPaintBox);
-    EXPECT_TRUE(renamed);
+    EXPECT_EQ(FocusedCell(), grid->child(CellOf(1)));
+    EXPECT_TRUE(Name(grid->child(CellOf(3))).startsWith(QStringLiteral("2026年12月3日 木曜日 ")));
+
+    // Focus elsewhere: no cell is focused, the selection stays.
+    form->WeekEditors[0]->setFocus();
+    ASSERT_TRUE(WaitFor([this] { return !form->CalPaintBox->hasFocus(); }));
+    EXPECT_EQ(FocusedCell(), nullptr);
+    EXPECT_TRUE(grid->child(CellOf(1))->state().selected);
 }
 
 TEST_F(AccessibilityTest, TypingANoteRenamesItsDay)
@@ -218,14 +180,12 @@ TEST_F(AccessibilityTest, TypingANoteRenamesItsDay)
     QAccessibleInterface *grid = Of(form->CalPaintBox);
     QAccessibleInterface *friday = grid->child(CellOf(6));
     ASSERT_FALSE(Name(friday).contains(QStringLiteral("予定1")));
-    events.clear();
     form->WeekEditors[5]->setFocus();
     QTest::keyClicks(form->WeekEditors[5], QStringLiteral("x"));
+    // Before the day is left: the selected week's notes follow the typing.
     EXPECT_TRUE(Name(friday).endsWith(QStringLiteral(" 予定1"))) << Name(friday).toStdString();
-    bool told = false;
-    for (const RecordedEvent &e : events)
-        told = told || (e.type == QAccessible::NameChanged && e.name == Name(friday));
-    EXPECT_TRUE(told);
+    QTest::keyClick(form->WeekEditors[5], Qt::Key_Backspace);
+    EXPECT_FALSE(Name(friday).contains(QStringLiteral("予定1"))) << Name(friday).toStdString();
 }
 
 TEST_F(AccessibilityTest, ButtonsDayButtonsAndEditorsHaveNames)
@@ -268,9 +228,12 @@ TEST_F(AccessibilityTest, ButtonsDayButtonsAndEditorsHaveNames)
     EXPECT_TRUE(Name(Of(form->CalPaintBox)->child(CellOf(3))).endsWith(QStringLiteral(" 予定1 誕生日")));
     // The kind tabs are named without the blanks that widen them.
     QAccessibleInterface *kinds = Of(form->MemRzTabControl);
-    ASSERT_EQ(kinds->childCount(), 4);
-    EXPECT_EQ(Name(kinds->child(0)), QStringLiteral("予定1"));
-    EXPECT_EQ(Name(kinds->child(2)), QStringLiteral("誕生日"));
+    QStringList tabs;
+    for (int i = 0; i < kinds->childCount(); ++i) {
+        if (kinds->child(i)->role() == QAccessible::PageTab)
+            tabs << Name(kinds->child(i));
+    }
+    EXPECT_EQ(tabs, (QStringList{"予定1", "予定2", "誕生日", "暦情報"}));
 }
 
 TEST_F(AccessibilityTest, StatusBarPanesAndOptionListsReadAsShown)

@@ -272,7 +272,11 @@ TEST_F(KeyboardTest, DayButtonsTakeTheFocusAndSelectWithEnter)
 TEST_F(KeyboardTest, KindTabsSwitchWithArrows)
 {
     StartWith();
-    FocusOn(form->MemRzTabControl);
+    // Reached from Saturday's editor past the three week buttons.
+    FocusOn(form->WeekEditors[6]);
+    for (int i = 0; i < 4; ++i)
+        Press(Qt::Key_Tab);
+    ASSERT_EQ(FocusName(), QStringLiteral("MemRzTabControl"));
     Press(Qt::Key_Right);
     EXPECT_EQ(form->MemRzTabControl->currentIndex(), 1);
     EXPECT_EQ(form->Model.CurrentKind, 1);
@@ -284,7 +288,11 @@ TEST_F(KeyboardTest, KindTabsSwitchWithArrows)
 TEST_F(KeyboardTest, NavigationButtonsKeepTheKeyboardButNotTheMouse)
 {
     StartWith();
-    FocusOn(form->BefMonBtn);
+    // Reached from the grid past "?" and "<<".
+    FocusOn(form->CalPaintBox);
+    for (int i = 0; i < 3; ++i)
+        Press(Qt::Key_Tab);
+    ASSERT_EQ(FocusName(), QStringLiteral("BefMonBtn"));
     Press(Qt::Key_Space);
     EXPECT_EQ(Selected(), (CalDate{2026, 10, 31}));
     EXPECT_EQ(FocusName(), QStringLiteral("BefMonBtn"));

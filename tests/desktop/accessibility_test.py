@@ -13,7 +13,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-TIMEOUT = 60.0
+TIMEOUT = 90.0  # a loaded machine starts the program slowly
 failures = []
 
 

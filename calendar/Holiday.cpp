@@ -214,6 +214,8 @@ void HolidayTable::BuildYear(uint16_t buildYear)
     };
 
     for (const HolidayRule &rule : kRules) {
+        if (y < rule.first / 10000 || y > rule.last / 10000)
+            continue; // not in force this year; spares working out its day
         const MonthDay date = RuleDate(rule, y);
         if (date.month != 0 && InForce(rule, y, date))
             add(date, rule.name);

@@ -162,8 +162,12 @@ def main():
     window = wait_for(lambda: subprocess.run(
         ["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
         capture_output=True, text=True).stdout.split(), "the program's window")[0]
-    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False)
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False)
+    # --sync waits for the window manager; a loaded machine may take long.
+    for command in ("windowactivate", "windowfocus"):
+        try:
+            subprocess.run(["xdotool", command, "--sync", window], check=False, timeout=20)
+        except subprocess.TimeoutExpired:
+            pass
     wait_for(lambda: has_state(grid, pyatspi.STATE_FOCUSED), "the grid keeping the focus")
 
     # A screen reader speaks the day that the focus event names.

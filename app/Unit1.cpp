@@ -39,6 +39,7 @@
 #include "settings/ShortCutText.h"
 #include "settings/UsrIniFile.h"
 #include "settings/WindowSettings.h"
+#include "sync/PasswordStore.h"
 #include "views/FindResultList.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
@@ -107,6 +108,7 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
     ConnectOptionPages();
     ConnectDataPage();
     ConnectICalendarButtons();
+    ConnectSync();
     ConnectHelp();
     ConnectKeyboard();
 }
@@ -218,6 +220,7 @@ void TKalvoranForm::FormCreate()
         = ini.ReadString(General, QStringLiteral("DataDir"), QFileInfo(DataFilePath).path());
     BackupDirPath = ini.ReadString(General, QStringLiteral("BackupDir"), QString());
     OpenDataFile();
+    SyncDataFileLoaded();
     Model.NotesChanged();
 
     InfoFilePath = ini.ReadString(General, QStringLiteral("ExtInfFile"), QString());
@@ -445,6 +448,7 @@ void TKalvoranForm::FormShow()
     MonTimComboBox->setCurrentIndex(Model.MoonHour);
 
     FillTabStyleBoxes();
+    FillSyncPage();
 
     FillShortCutPage();
 
@@ -479,12 +483,17 @@ void TKalvoranForm::DeferredStartup()
     MainShown = true;
     if (NoticePending)
         TodayMsgActionExecute();
+    StartSyncAtShow();
 }
 
 bool TKalvoranForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == WekMemPanel && event->type() == QEvent::Resize)
         WekMemPanelResize();
+    if (watched == SyncStatusPane && event->type() == QEvent::MouseButtonDblClick) {
+        SyncNowBtnClick();
+        return true;
+    }
     if (watched == static_cast<QObject *>(windowHandle()))
         PlacementEvent(event);
     if (WeekViewEvent(watched, event))
@@ -582,6 +591,7 @@ void TKalvoranForm::WriteSettings()
     for (int i = 0; i < FindStrComboBox->count(); ++i)
         history.append(FindStrComboBox->itemText(i));
     WriteFindHistory(ini, history);
+    WriteSyncSettings(ini, SyncSettingsOfPage());
 }
 
 void TKalvoranForm::FormCloseQuery(bool &canClose)
@@ -599,6 +609,7 @@ void TKalvoranForm::FormCloseQuery(bool &canClose)
 void TKalvoranForm::FormClose()
 {
     Timer1->stop();
+    Syncer->Cancel();
     // Closed for good: the data file is free for another copy.
     DataLock.Release();
 }

@@ -32,7 +32,7 @@ namespace {
 constexpr int kNotes = 10'000;
 
 // count notes on as many different keys: schedules from 2000 on, one in
-// ten of the first 3,660 an anniversary, in key order.
+// ten of the first year's an anniversary, in key order.
 QStringList MakeSyncNotes(int count = kNotes)
 {
     const auto &texts = BenchNoteTexts();
@@ -40,7 +40,8 @@ QStringList MakeSyncNotes(int count = kNotes)
     DateSerial day = *EncodeDate(2000, 1, 1);
     for (int i = 0; i < count; ++i, day += 1) {
         const CalDate date = DecodeDate(day);
-        const bool anniversary = i % 10 == 9 && i / 10 < 366;
+        // Anniversaries in the first year only, so that no two share a day.
+        const bool anniversary = i % 10 == 9 && i < 366;
         const unsigned kind = anniversary ? 2 : i % 2;
         lines.append(EntryKey(kind, anniversary ? 0 : date.year, date.month, date.day) + QLatin1Char('=')
                      + texts[i % texts.size()] + QString::number(i));
@@ -105,8 +106,8 @@ Server &TheServer()
 
 void BM_FirstUpload(benchmark::State &state)
 {
-    const int count = int(state.range(0));
-    const QStringList notes = MakeSyncNotes(count);
+    const QStringList notes = MakeSyncNotes(int(state.range(0)));
+    const int count = int(OwnNotes(notes).size());
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -144,11 +144,15 @@ void TKalvoranForm::RefDataBtnClick()
         return;
     if (!DataFilePath.isEmpty()) {
         Model.StoreWeekEdits();
-        if (!SaveDataForSwitch(Data, DataFilePath, SaveOptions(), *this)
-            && !SaveNotesElsewhere())
+        const QByteArray state = SyncStateBytes();
+        if (SaveDataForSwitch(Data, DataFilePath, SaveOptions(), *this))
+            SyncStateSaved(state);
+        else if (!SaveNotesElsewhere())
             return;
         Model.NotesChanged();
     }
+    // A sync of the old file's notes must not reach the new file's.
+    SyncLeaveDataFile();
     const QString previous = DataFilePath;
     const bool wasReadOnly = Data.ReadOnly;
     DataFilePath = chosen;
@@ -156,6 +160,7 @@ void TKalvoranForm::RefDataBtnClick()
     // The lock moves with the file; a file another program holds opens read-only.
     LockDataFile();
     if (LoadDataFile(Data, DataFilePath, *this)) {
+        SyncDataFileLoaded();
         Memo.OtherRoles = MemoOtherRoles();
         OptDatFileEdit->setText(DataFilePath);
         Model.NotesChanged();
@@ -241,8 +246,10 @@ void TKalvoranForm::DatSavExecute()
         return;
     Model.StoreWeekEdits();
     if (ArchivePastYears(Data, chosen, DataFilePath, Model.TodayYear,
-                         SaveUtf8CheckBox->isChecked(), *this))
+                         SaveUtf8CheckBox->isChecked(), *this)) {
         Model.NotesChanged();
+        SyncEditsSince = true;
+    }
 }
 
 void TKalvoranForm::MergeBtnClick()
@@ -257,6 +264,7 @@ void TKalvoranForm::MergeBtnClick()
         return;
     if (count > 0) {
         Model.NotesChanged();
+        SyncEditsSince = true;
         UpdateSaveYearList();
         OptionChanged();
     }

@@ -59,6 +59,7 @@ void TKalvoranForm::ICalImportBtnClick()
         // As after a merge: the note index and the year list anew, then the
         // option-change handler rebuilds every cell and repaints.
         Model.NotesChanged();
+        SyncEditsSince = true;
         SavYearComboBox->clear();
         SavYearComboBox->addItems(SaveYearList(Data.DataList, Model.TodayYear));
         if (SavYearComboBox->count() > 0)

@@ -77,12 +77,17 @@ QString SyncStatePath(const QString &dataFilePath)
     return dataFilePath + QStringLiteral(".sync");
 }
 
-SyncState LoadSyncState(const QString &dataFilePath)
+QByteArray ReadSyncStateFile(const QString &dataFilePath)
 {
     QFile file(SyncStatePath(dataFilePath));
     if (KindOfPath(file.fileName()) != PathKind::File || !file.open(QIODevice::ReadOnly))
         return {};
-    return ParseSyncState(file.readAll()).value_or(SyncState());
+    return file.readAll();
+}
+
+SyncState LoadSyncState(const QString &dataFilePath)
+{
+    return ParseSyncState(ReadSyncStateFile(dataFilePath)).value_or(SyncState());
 }
 
 bool SaveSyncState(const QString &dataFilePath, const QByteArray &stateBytes, QString *error)

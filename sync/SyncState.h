@@ -39,6 +39,8 @@ QString SyncStatePath(const QString &dataFilePath);
 // The state kept beside a data file; empty when there is none or it cannot
 // be read.
 SyncState LoadSyncState(const QString &dataFilePath);
+// The same file's bytes, as they are.
+QByteArray ReadSyncStateFile(const QString &dataFilePath);
 // Writes bytes of SerializeSyncState atomically beside the data file. Only
 // after the data file itself was saved, with the state taken when the notes
 // of that save were taken: a state ahead of the notes on disk could make a

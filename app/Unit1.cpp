@@ -42,6 +42,7 @@
 #include "views/FindResultList.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 namespace {
 

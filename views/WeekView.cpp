@@ -23,9 +23,9 @@
 #include "options/ActionList1.h"
 #include "views/FindResultList.h"
 #include "views/InputMethod.h"
-#include "views/MonthView.h"
 #include "views/MoonImage.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 namespace {
 

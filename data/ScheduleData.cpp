@@ -352,17 +352,6 @@ DayTextChange SetDayTextAt(QStringList &dataList, qsizetype found, const QString
     return DayTextChange::Appended;
 }
 
-void StoreWeekEdits(QStringList &dataList, std::span<calinf_rec, kWeekCellCount> weekCells,
-                    int kind)
-{
-    for (calinf_rec &cell : weekCells) {
-        if (cell.edited && kind >= 0 && kind < kEntryKindCount)
-            SetDayText(dataList, kind, kind == kAnniversaryKind ? 0 : cell.year, cell.month,
-                       cell.day, cell.text[kind]);
-        cell.edited = false;
-    }
-}
-
 namespace {
 
 // Where the list stops being in order, for lists whose lines all have

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -12,7 +11,6 @@
 #include "data/FileGuard.h"
 #include "data/TextFile.h"
 #include "data/MessageSink.h"
-#include "model/DayRecord.h"
 
 struct PendingAutoSave;
 
@@ -98,12 +96,6 @@ enum class DayTextChange { None, Replaced, Appended, Removed };
 // already looked up: found is the index of its first line, or -1 for none.
 DayTextChange SetDayTextAt(QStringList &dataList, qsizetype found, const QString &key,
                            const QString &text);
-
-// Writes the week cells whose edited flag is set back into dataList under
-// kind (the tab index of MemRzTabControl; kind 3 stores nothing) and clears
-// every cell's edited flag.
-void StoreWeekEdits(QStringList &dataList, std::span<calinf_rec, kWeekCellCount> weekCells,
-                    int kind);
 
 // Ascending by whole lines in the locale's collation, ignoring letter case.
 // Lines with well-formed keys (ten ASCII digits then "=") order by key;

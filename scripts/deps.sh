@@ -9,6 +9,8 @@ packages=(
   libical-dev
   fonts-noto-cjk xvfb xauth openbox dbus-daemon
   qt6-svg-dev qt6-translations-l10n desktop-file-utils appstream dpkg-dev file
+  # Independent ephemeris for tests/reference/make_equinox_reference.py (run by hand).
+  python3-ephem
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -71,7 +71,10 @@ TEST_F(WindowStartTest, EveryNamedControlExists)
         "CntMon2Edit", "CntDay2Edit", "CntCurPosCheckBox", "StrWkComboBox", "MonTimComboBox",
         "SttMoonInfCheckBox", "KoyomiCheckBox", "IMECheckBox", "CategoryComboBox",
         "ShortCutList", "KeyComboBox", "ShiftCheckBox", "CtrlCheckBox", "AltCheckBox",
-        "SKChgBtn", "ClrBtn", "VersionPanel", "TitleLabel", "IconImage", "VersionLabel",
+        "SKChgBtn", "ClrBtn", "SyncEnabledCheckBox", "SyncUrlEdit", "SyncFindBtn",
+        "SyncCalendarComboBox", "SyncUserEdit", "SyncPasswordEdit", "SyncIntervalSpinBox",
+        "SyncOtherList", "SyncSubscriptionList", "SyncSubAddBtn", "SyncSubDelBtn", "SyncNowBtn",
+        "SyncResultLabel", "SyncStatusPane", "VersionPanel", "TitleLabel", "IconImage", "VersionLabel",
         "UrlLabel", "RzStatusBar1", "RzStatusPane1", "RzStatusPane2", "RzStatusPane3",
         "Timer1", "CalPopupMenu", "NxtFulMonItem", "NxtNewMonItem", "MovCntDay1Item",
         "MovCntDay2Item", "TodayItem", "MovInpDayItem", "JumpPopupMenu", "ActionList1",
@@ -85,7 +88,7 @@ TEST_F(WindowStartTest, EveryNamedControlExists)
     EXPECT_EQ(form->RzPageControl1->tabText(TabOf(*form, form->WeekSheet)),
               QStringLiteral("週間予定"));
     const QStringList optionPages{"データ", "配色", "フォント", "お知らせ", "その他",
-                                  "ショートカット", "バージョン情報"};
+                                  "ショートカット", "同期", "バージョン情報"};
     ASSERT_EQ(form->RzPageControl2->count(), optionPages.size());
     for (int i = 0; i < optionPages.size(); ++i)
         EXPECT_EQ(form->RzPageControl2->tabText(i), optionPages[i]);

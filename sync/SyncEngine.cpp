@@ -641,6 +641,23 @@ SyncOutcome RunSync(DavClient &client, const SyncRequest &request)
         Write write{key, decision, {}, serverObjects.value(key)};
         pending.emplace(key, std::move(write));
     }
+    // A write decided again with what the server holds now; false when
+    // nothing is left to write.
+    auto decideAgain = [&](Write &write, const std::optional<ServerNote> &now, const QByteArray &previous) {
+        server.insert(write.key, now);
+        NoteDecision decision = DecideNote(Optional(request.notes, write.key), baseOf(write.key), now, policy);
+        decisions[write.key] = decision;
+        if (decision.write == ServerWrite::None) {
+            if (decision.base)
+                newBases.insert(write.key, *decision.base);
+            else
+                droppedBases.insert(write.key);
+            return false;
+        }
+        write.decision = decision;
+        write.previous = previous;
+        return true;
+    };
     HttpResponse lastFailure;
     for (int round = 0; round < kWriteRounds && !pending.empty(); ++round) {
         // An update keeps what other programs added to the event: the
@@ -675,27 +692,16 @@ SyncOutcome RunSync(DavClient &client, const SyncRequest &request)
                     continue;
                 }
                 // Changed (or gone) since it was listed: decide again.
-                const std::optional<SyncBase> base = baseOf(write.key);
                 std::optional<ServerNote> now;
                 QByteArray previous;
                 if (object != present.objects.constEnd()) {
                     now = ServerNote{object->href, object->etag, ReadCalendarObject(object->ics).text};
                     previous = object->ics;
                 }
-                server.insert(write.key, now);
-                NoteDecision decision = DecideNote(Optional(request.notes, write.key), base, now, policy);
-                decisions[write.key] = decision;
-                if (decision.write == ServerWrite::None) {
-                    if (decision.base)
-                        newBases.insert(write.key, *decision.base);
-                    else
-                        droppedBases.insert(write.key);
+                if (decideAgain(write, now, previous))
+                    ++it;
+                else
                     it = pending.erase(it);
-                    continue;
-                }
-                write.decision = decision;
-                write.previous = previous;
-                ++it;
             }
         }
 
@@ -795,21 +801,10 @@ SyncOutcome RunSync(DavClient &client, const SyncRequest &request)
                 now = ServerNote{object->href, object->etag, read.text};
                 previous = object->ics;
             }
-            server.insert(write.key, now);
-            const std::optional<SyncBase> base = baseOf(write.key);
-            NoteDecision decision = DecideNote(Optional(request.notes, write.key), base, now, policy);
-            decisions[write.key] = decision;
-            if (decision.write == ServerWrite::None) {
-                if (decision.base)
-                    newBases.insert(write.key, *decision.base);
-                else
-                    droppedBases.insert(write.key);
+            if (decideAgain(write, now, previous))
+                ++it;
+            else
                 it = pending.erase(it);
-                continue;
-            }
-            write.decision = decision;
-            write.previous = previous;
-            ++it;
         }
     }
     for (auto &[key, write] : pending) {

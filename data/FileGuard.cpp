@@ -54,6 +54,22 @@ QString ConflictCopyPath(const QString &path, const QDateTime &now)
     return candidate;
 }
 
+namespace {
+
+// The bytes of path, as they are, under the name original.
+bool KeepOriginalCopy(const QString &path, const QString &original)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    return WriteFileAtomically(original, bytes, nullptr, {}, MadeCopyOf(path));
+}
+
+} // namespace
+
 bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString &path,
                      const TextSaveOptions &options, MessageSink &sink, bool *targetWritten,
                      const QString &inOrderAs)
@@ -80,7 +96,7 @@ bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString 
             target = conflict;
         } else if (file.keepOriginal && onDisk.exists) {
             const QString original = OriginalCopyPath(target);
-            if (!QFile::copy(target, original)) {
+            if (!KeepOriginalCopy(target, original)) {
                 sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(target));
                 return false;
             }
@@ -90,8 +106,11 @@ bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString 
     const QByteArray bytes = EncodeTextLines(lines, SaveEncoding(options));
     const quint64 hash = ContentHash(bytes);
     bool written = false;
+    // A conflict copy holds the notes of path and is as private as path.
+    const WriteRules rules = target == path ? ChosenFile() : MadeCopyOf(path);
     const bool saved = SaveTextBytes(bytes, target, options, sink, &written,
-                                     inOrderAs.isEmpty() ? QByteArray() : OrderMark(inOrderAs, hash));
+                                     inOrderAs.isEmpty() ? QByteArray() : OrderMark(inOrderAs, hash),
+                                     rules);
     if (targetWritten)
         *targetWritten = written;
     // The target may have been written even when its backup copy failed.

@@ -37,6 +37,25 @@ quint64 WellFormedKey(QStringView line)
     return key;
 }
 
+qsizetype SortedPrefixLength(const QStringList &lines, const QCollator &collator);
+
+// What the file's note says is confirmed by the lines themselves before it
+// counts: every line a data line, keys ascending, the lines of one key in
+// the collation's order. One pass of key comparisons; the collation is asked
+// only between lines sharing a key. A note copied onto a file out of order
+// would otherwise let later saves keep that disorder.
+bool ConfirmedInOrder(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return true;
+    if (!std::all_of(lines.cbegin(), lines.cend(),
+                     [](const QString &line) { return LooksLikeDataLine(line); }))
+        return false;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return SortedPrefixLength(lines, collator) == lines.size();
+}
+
 bool SameString(const QString &a, const QString &b)
 {
     return a.size() == b.size() && a.constData() == b.constData();
@@ -224,7 +243,8 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
         print = read.fingerprint;
         // Saved in order by this collation, and not changed since.
         inOrder = !lossy && !read.orderMark.isEmpty()
-            && read.orderMark == OrderMark(CollationName(), print.hash);
+            && read.orderMark == OrderMark(CollationName(), print.hash)
+            && ConfirmedInOrder(lines);
     }
     NoteFileLoaded(data.Disk, dataFilePath, lossy, sink, print);
     data.DataList = std::move(lines);
@@ -257,7 +277,7 @@ bool SaveTextFile(const QStringList &lines, const QString &targetPath,
 
 bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
                    const TextSaveOptions &options, MessageSink &sink, bool *targetWritten,
-                   QByteArrayView orderMark)
+                   QByteArrayView orderMark, const WriteRules &rules)
 {
     if (targetWritten)
         *targetWritten = false;
@@ -275,17 +295,19 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
     const bool backupFolder
         = !options.BackupDirPath.isEmpty() && QFileInfo(options.BackupDirPath).isDir();
     const QString backupPath = QDir(options.BackupDirPath).filePath(target.fileName());
+    const WriteRules backupRules = MadeCopyOf(rules.permissionsOf.value_or(targetPath));
     std::future<std::unique_ptr<AtomicFileWrite>> backup;
     if (backupFolder) {
         try {
-            backup = std::async(std::launch::async, [&backupPath, &bytes] {
-                return std::make_unique<AtomicFileWrite>(backupPath, bytes);
+            backup = std::async(std::launch::async, [&backupPath, &bytes, &backupRules] {
+                return std::make_unique<AtomicFileWrite>(backupPath, bytes, QByteArrayView(),
+                                                         backupRules);
             });
         } catch (const std::system_error &) {
             // No thread to be had: the copy is written after the data file.
         }
     }
-    if (!WriteFileAtomically(targetPath, bytes, nullptr, orderMark)) {
+    if (!WriteFileAtomically(targetPath, bytes, nullptr, orderMark, rules)) {
         sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(targetPath));
         return false;
     }
@@ -298,7 +320,9 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
         return false;
     }
     const std::unique_ptr<AtomicFileWrite> copy
-        = backup.valid() ? backup.get() : std::make_unique<AtomicFileWrite>(backupPath, bytes);
+        = backup.valid() ? backup.get()
+                         : std::make_unique<AtomicFileWrite>(backupPath, bytes, QByteArrayView(),
+                                                             backupRules);
     if (!copy->Commit()) {
         sink.ErrorMessage(QStringLiteral(" [%1] のバックアップに失敗しました").arg(target.fileName()));
         return false;

@@ -71,10 +71,13 @@ bool SaveTextFile(const QStringList &lines, const QString &targetPath,
                   bool *targetWritten = nullptr);
 
 // SaveTextFile for lines already encoded (EncodeTextLines with
-// SaveEncoding). orderMark goes with the target only (WriteFileAtomically).
+// SaveEncoding). orderMark goes with the target only (WriteFileAtomically);
+// rules are the target's. The backup copy is a copy made from the file the
+// notes belong to (rules.permissionsOf, or else the target): it never
+// follows a link at its name and gets that file's permissions.
 bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
                    const TextSaveOptions &options, MessageSink &sink, bool *targetWritten = nullptr,
-                   QByteArrayView orderMark = {});
+                   QByteArrayView orderMark = {}, const WriteRules &rules = ChosenFile());
 TextEncoding SaveEncoding(const TextSaveOptions &options);
 
 // Text after "=" of the first line in lines with the key of (kind, year,

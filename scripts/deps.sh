@@ -6,9 +6,9 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libical-dev
-  fonts-noto-cjk xvfb xauth openbox dbus-daemon
-  qt6-svg-dev qt6-translations-l10n desktop-file-utils appstream dpkg-dev file
+  libical-dev libxcb1-dev
+  fonts-noto-cjk xvfb xauth openbox dbus-daemon x11-utils
+  qt6-svg-dev qt6-translations-l10n desktop-file-utils appstream dpkg-dev file lintian
 )
 missing=()
 for p in "${packages[@]}"; do

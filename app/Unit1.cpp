@@ -37,12 +37,14 @@
 #include "model/Search.h"
 #include "options/ActionList1.h"
 #include "settings/InstallLayout.h"
+#include "settings/MemoSettings.h"
 #include "settings/ShortCutText.h"
 #include "settings/UsrIniFile.h"
 #include "settings/WindowSettings.h"
 #include "views/FindResultList.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 namespace {
 

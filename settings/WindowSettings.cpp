@@ -194,3 +194,13 @@ void WriteHelpPlacement(UsrIniFile &ini, const QRect &outer)
     ini.WriteInteger(kHelpSection, QStringLiteral("WinWidth"), outer.width());
     ini.WriteInteger(kHelpSection, QStringLiteral("WinHeight"), outer.height());
 }
+
+QStringList ReadFindHistory(const UsrIniFile &ini)
+{
+    return ReadItems(ini, FindHistorySection, FindHistoryCount);
+}
+
+void WriteFindHistory(UsrIniFile &ini, const QStringList &history)
+{
+    WriteItems(ini, FindHistorySection, history, FindHistoryCount);
+}

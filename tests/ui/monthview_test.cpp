@@ -16,6 +16,7 @@
 #include "views/Contrast.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 namespace {
 

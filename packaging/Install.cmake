@@ -95,9 +95,8 @@ set(CPACK_PACKAGE_CONTACT "${KALVORAN_DEVELOPER_NAME} <${KALVORAN_MAINTAINER_EMA
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KALVORAN_DEVELOPER_NAME} <${KALVORAN_MAINTAINER_EMAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "Japanese month calendar with the moon, holidays and daily notes")
-# The first line is the summary above; CPack indents the rest.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Kalvoran is a desktop calendar and note program with a Japanese user
+# CPack puts the summary above as the first line and indents the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kalvoran is a desktop calendar and note program with a Japanese user
 interface. Every day of its month calendar shows the moon at a chosen
 hour, its day number in the colour of its weekday or of a Japanese public
 holiday, and marks for the notes it holds.

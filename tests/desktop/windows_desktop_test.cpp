@@ -62,8 +62,10 @@ public:
         window = xcb_generate_id(connection);
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const QByteArray name("_NET_WM_CM_S0");
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, 12, "_NET_WM_CM_S0"), nullptr);
+            connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()),
+            nullptr);
         selection = reply ? reply->atom : XCB_ATOM_NONE;
         std::free(reply);
         xcb_set_selection_owner(connection, window, selection, XCB_CURRENT_TIME);

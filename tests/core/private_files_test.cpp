@@ -62,6 +62,24 @@ protected:
         return options;
     }
 
+    // Loads the data file, lets another program replace it (keeping its
+    // mode) and saves at shutdown: the notes go to a conflict copy.
+    QString SaveAfterAnotherProgram(bool typed)
+    {
+        ScheduleData data;
+        EXPECT_TRUE(LoadDataFile(data, dataPath, sink));
+        if (typed)
+            SetDayText(data.DataList, 0, 2024, 3, 6, u"typed"_s);
+        data.DataModified = true;
+        QFile file(dataPath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("0020240305=theirs, longer\r\n");
+        file.close();
+        EXPECT_TRUE(SaveDataAtShutdown(data, dataPath, WithBackup(), sink));
+        EXPECT_FALSE(data.Disk.redirectPath.isEmpty());
+        return data.Disk.redirectPath;
+    }
+
     mode_t previousMask = 0;
     QString dataPath;
     QString backupDir;
@@ -93,32 +111,11 @@ TEST_F(PrivateFilesTest, FilesMadeFromTheNotesTakeTheDataFilesPermissions)
              SetMode(old, 0644);
              return saveWithBackup();
          }},
-        {"conflict copy",
-         [this] {
-             ScheduleData data;
-             EXPECT_TRUE(LoadDataFile(data, dataPath, sink));
-             SetDayText(data.DataList, 0, 2024, 3, 6, u"typed"_s);
-             data.DataModified = true;
-             // Another program replaces the file, keeping its mode.
-             QFile file(dataPath);
-             EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-             file.write("0020240305=theirs, longer\r\n");
-             file.close();
-             EXPECT_TRUE(SaveDataAtShutdown(data, dataPath, WithBackup(), sink));
-             EXPECT_FALSE(data.Disk.redirectPath.isEmpty());
-             return data.Disk.redirectPath;
-         }},
+        {"conflict copy", [this] { return SaveAfterAnotherProgram(true); }},
         {"backup of the conflict copy",
          [this] {
-             ScheduleData data;
-             EXPECT_TRUE(LoadDataFile(data, dataPath, sink));
-             data.DataModified = true;
-             QFile file(dataPath);
-             EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-             file.write("0020240305=theirs, longer\r\n");
-             file.close();
-             EXPECT_TRUE(SaveDataAtShutdown(data, dataPath, WithBackup(), sink));
-             return QDir(backupDir).filePath(QFileInfo(data.Disk.redirectPath).fileName());
+             const QString conflict = SaveAfterAnotherProgram(false);
+             return QDir(backupDir).filePath(QFileInfo(conflict).fileName());
          }},
         {"original of a file with bytes that could not be read",
          [this] {

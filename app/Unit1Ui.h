@@ -204,6 +204,11 @@ public:
     QLabel *RzStatusPane2 = nullptr;
     QLabel *RzStatusPane3 = nullptr;
     QLabel *SyncStatusPane = nullptr; // the sync's state, shown while sync is on
+    // Above the status bar: what a failed autosave had to say, shown without
+    // taking the keyboard; hidden while all is well.
+    QFrame *AutoSaveBar = nullptr;
+    QLabel *AutoSaveLabel = nullptr;
+    QToolButton *AutoSaveCloseBtn = nullptr;
 
     // Pop-up menus.
     QMenu *CalPopupMenu = nullptr;

@@ -395,6 +395,10 @@ public:
     void ICalExportBtnClick();
     // The notes of the chosen file join DataList; the views rebuild.
     void ICalImportBtnClick();
+    // The program's own files by role (data, memo pages, calendar
+    // information, settings, the data file's companions and lock, and their
+    // copies in the backup folder): never an export target.
+    std::vector<RoleFile> OwnFileRoles() const;
     // The iCalendar file dialogs (save: the export's): the chosen path, or
     // empty when cancelled. Tests put their own in place of the platform dialog.
     std::function<QString(bool save, const QString &title, const QString &folder,

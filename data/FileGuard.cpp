@@ -56,7 +56,7 @@ QString ConflictCopyPath(const QString &path, const QDateTime &now)
 
 bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString &path,
                      const TextSaveOptions &options, MessageSink &sink, bool *targetWritten,
-                     const QString &inOrderAs)
+                     const QString &inOrderAs, const CompanionMap &companions)
 {
     if (targetWritten)
         *targetWritten = false;
@@ -90,8 +90,14 @@ bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString 
     const QByteArray bytes = EncodeTextLines(lines, SaveEncoding(options));
     const quint64 hash = ContentHash(bytes);
     bool written = false;
+    // The companions' former versions are kept while they belong to the
+    // file being replaced, known as the file we track.
+    std::optional<quint64> replacedHash;
+    if (file.known && file.fingerprint.exists)
+        replacedHash = file.fingerprint.hash;
     const bool saved = SaveTextBytes(bytes, target, options, sink, &written,
-                                     inOrderAs.isEmpty() ? QByteArray() : OrderMark(inOrderAs, hash));
+                                     inOrderAs.isEmpty() ? QByteArray() : OrderMark(inOrderAs, hash),
+                                     companions, replacedHash);
     if (targetWritten)
         *targetWritten = written;
     // The target may have been written even when its backup copy failed.

@@ -49,7 +49,9 @@ QString ConflictCopyPath(const QString &path, const QDateTime &now);
 // SaveTextFile.
 // targetWritten as for SaveTextFile. inOrderAs, when not empty, is the
 // collation (CollationName) the lines are known to be sorted by, and the
-// file written says so (OrderMark).
+// file written says so (OrderMark). companions are committed together with
+// the file (beside the file actually written).
 bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString &path,
                      const TextSaveOptions &options, MessageSink &sink,
-                     bool *targetWritten = nullptr, const QString &inOrderAs = {});
+                     bool *targetWritten = nullptr, const QString &inOrderAs = {},
+                     const CompanionMap &companions = {});

@@ -227,6 +227,14 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
             && read.orderMark == OrderMark(CollationName(), print.hash);
     }
     NoteFileLoaded(data.Disk, dataFilePath, lossy, sink, print);
+    CompanionFiles companions = ReadCompanionFiles(dataFilePath, print.exists ? print.hash : 0);
+    if (!print.exists) {
+        // No file: whatever lies beside it belongs to none.
+        companions.stale.merge(companions.current);
+        companions.current.clear();
+    }
+    data.Companions = std::move(companions.current);
+    data.StaleCompanions = std::move(companions.stale);
     data.DataList = std::move(lines);
     data.InOrder = inOrder ? data.DataList : QStringList();
     // A list of its own: the first edit then does not copy a million lines
@@ -257,7 +265,8 @@ bool SaveTextFile(const QStringList &lines, const QString &targetPath,
 
 bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
                    const TextSaveOptions &options, MessageSink &sink, bool *targetWritten,
-                   QByteArrayView orderMark)
+                   QByteArrayView orderMark, const CompanionMap &companions,
+                   std::optional<quint64> replacedHash)
 {
     if (targetWritten)
         *targetWritten = false;
@@ -285,14 +294,20 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
             // No thread to be had: the copy is written after the data file.
         }
     }
-    if (!WriteFileAtomically(targetPath, bytes, nullptr, orderMark)) {
+    QString failedCompanion;
+    if (!WriteFileWithCompanions(targetPath, bytes, orderMark, companions, replacedHash, nullptr,
+                                 &failedCompanion)
+        && failedCompanion.isEmpty()) {
         sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(targetPath));
         return false;
     }
     if (targetWritten)
         *targetWritten = true;
+    // The notes are on disk; a companion that could not follow is told.
+    if (!failedCompanion.isEmpty())
+        sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(failedCompanion));
     if (options.BackupDirPath.isEmpty())
-        return true;
+        return failedCompanion.isEmpty();
     if (!backupFolder) {
         sink.ErrorMessage(QStringLiteral("バックアップ先が存在しません\n設定を確認してください"));
         return false;
@@ -303,7 +318,7 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
         sink.ErrorMessage(QStringLiteral(" [%1] のバックアップに失敗しました").arg(target.fileName()));
         return false;
     }
-    return true;
+    return failedCompanion.isEmpty();
 }
 
 QString FindNoteText(const QStringList &lines, int kind, uint16_t year, uint16_t month,
@@ -550,7 +565,7 @@ bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
         return false;
     }
     return SaveTrackedFile(data.Disk, data.DataList, dataFilePath, options, sink, nullptr,
-                           data.InOrderAs);
+                           data.InOrderAs, data.Companions);
 }
 
 namespace {
@@ -611,7 +626,7 @@ bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
     pending->path = dataFilePath;
     auto work =
         [lines = data.DataList, inOrder = data.InOrder, inOrderAs = data.InOrderAs, disk = data.Disk,
-         dataFilePath, options,
+         companions = data.Companions, dataFilePath, options,
          onDone = std::move(onDone)]() mutable {
             AutoSaveOutcome outcome;
             {
@@ -622,7 +637,7 @@ bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
                 SortForSaving(saving, inOrder, inOrderAs);
                 inOrder.detach();
                 outcome.saved = SaveTrackedFile(disk, saving, dataFilePath, options,
-                                                outcome.messages, nullptr, inOrderAs);
+                                                outcome.messages, nullptr, inOrderAs, companions);
             }
             outcome.inOrder = std::move(inOrder);
             outcome.inOrderAs = std::move(inOrderAs);
@@ -697,7 +712,7 @@ bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
     if (data.ReadOnly)
         return false;
     return SaveTrackedFile(data.Disk, data.DataList, dataFilePath, options, sink, targetWritten,
-                           data.InOrderAs);
+                           data.InOrderAs, data.Companions);
 }
 
 bool IsSameFile(const QString &path1, const QString &path2)

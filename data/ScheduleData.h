@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <QLocale>
 #include <QString>
@@ -38,6 +39,17 @@ struct ScheduleData {
     QString InOrderAs;
     // An autosave being written on another thread (StartAutoSave).
     std::shared_ptr<PendingAutoSave> Pending;
+    // Files beside the data file that belong to its content (the import
+    // record, a sync's state), by name: "KV_DATA.TXT.<name>". Every save of
+    // the data file writes all of them with it, committed together
+    // (WriteFileWithCompanions); LoadDataFile reads them. Whoever changes
+    // one sets DataModified, so that the next save takes it along.
+    CompanionMap Companions;
+    // Companions found beside the data file that belong to another version
+    // of it (the file was changed by another program or restored from a
+    // copy): never saved; their owner may reconcile one with the notes and
+    // move it into Companions.
+    CompanionMap StaleCompanions;
 };
 
 struct TextSaveOptions {
@@ -50,7 +62,8 @@ struct TextSaveOptions {
 // readable file or nothing at all.
 QString PathProblemText(const QString &path);
 
-// Replaces DataList by the file's lines and clears DataModified. A missing or
+// Replaces DataList by the file's lines (and the companions by those that
+// belong to it) and clears DataModified. A missing or
 // empty file gives an empty list. A file whose first line fails
 // LooksLikeDataLine is refused with a warning, as is a file that exists but
 // cannot be read (with an error); DataList and DataModified then stay as
@@ -71,10 +84,13 @@ bool SaveTextFile(const QStringList &lines, const QString &targetPath,
                   bool *targetWritten = nullptr);
 
 // SaveTextFile for lines already encoded (EncodeTextLines with
-// SaveEncoding). orderMark goes with the target only (WriteFileAtomically).
+// SaveEncoding). orderMark and the companions go with the target only
+// (WriteFileWithCompanions; replacedHash is the ContentHash of the target
+// being replaced, when known).
 bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
                    const TextSaveOptions &options, MessageSink &sink, bool *targetWritten = nullptr,
-                   QByteArrayView orderMark = {});
+                   QByteArrayView orderMark = {}, const CompanionMap &companions = {},
+                   std::optional<quint64> replacedHash = std::nullopt);
 TextEncoding SaveEncoding(const TextSaveOptions &options);
 
 // Text after "=" of the first line in lines with the key of (kind, year,

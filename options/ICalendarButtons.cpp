@@ -1,19 +1,44 @@
 // The iCalendar buttons of the options page "データ": thin handlers around
 // data/ICalendar.
-#include <QDateTime>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QPushButton>
 
 #include "app/Unit1.h"
 #include "data/DataMaintenance.h"
 #include "data/ICalendar.h"
+#include "settings/UsrIniFile.h"
 
 namespace {
 
 const QString kFilter = QStringLiteral("iCalendar (*.ics *.ICS)");
 
 } // namespace
+
+std::vector<RoleFile> TKalvoranForm::OwnFileRoles() const
+{
+    std::vector<RoleFile> roles = {{FileRole::Data, DataFilePath},
+                                   {FileRole::Info, InfoFilePath},
+                                   {FileRole::Settings, IniFile ? IniFile->FileName() : QString()},
+                                   {FileRole::Companion, DataFileLock::LockPathOf(DataFilePath)}};
+    for (int page = 0; page < kMemoPageCount; ++page)
+        roles.push_back({MemoFileRole(page), Memo.MemoFilePaths[page]});
+    for (const CompanionMap *companions : {&Data.Companions, &Data.StaleCompanions})
+        for (const auto &companion : *companions)
+            roles.push_back({FileRole::Companion, CompanionPath(DataFilePath, companion.first)});
+    // Every file a save copies into the backup folder, under its own name.
+    if (!BackupDirPath.isEmpty()) {
+        const qsizetype saved = qsizetype(roles.size());
+        for (qsizetype i = 0; i < saved; ++i)
+            if (!roles[size_t(i)].path.isEmpty())
+                roles.push_back({FileRole::Backup,
+                                 QDir(BackupDirPath).filePath(QFileInfo(roles[size_t(i)].path).fileName())});
+    }
+    return roles;
+}
 
 void TKalvoranForm::ConnectICalendarButtons()
 {
@@ -38,7 +63,8 @@ void TKalvoranForm::ICalExportBtnClick()
     if (chosen.isEmpty())
         return;
     Model.StoreWeekEdits(); // what is typed in the week goes along
-    ExportICalendarFile(Data.DataList, chosen, QDateTime::currentDateTimeUtc(), *this);
+    ExportICalendarFile(Data.DataList, chosen, QDateTime::currentDateTimeUtc(), *this,
+                        OwnFileRoles());
 }
 
 void TKalvoranForm::ICalImportBtnClick()
@@ -52,18 +78,12 @@ void TKalvoranForm::ICalImportBtnClick()
     if (chosen.isEmpty())
         return;
     Model.StoreWeekEdits();
-    const std::optional<int> taken = ImportICalendarFile(Data, chosen, *this);
-    if (!taken)
-        return;
-    if (*taken > 0) {
+    const std::optional<ICalendarImportPlan> imported = ImportICalendarFile(Data, chosen, *this);
+    if (imported && imported->Changed()) {
         // As after a merge: the note index and the year list anew, then the
         // option-change handler rebuilds every cell and repaints.
         Model.NotesChanged();
-        SavYearComboBox->clear();
-        SavYearComboBox->addItems(SaveYearList(Data.DataList, Model.TodayYear));
-        if (SavYearComboBox->count() > 0)
-            SavYearComboBox->setCurrentIndex(0);
+        UpdateSaveYearList();
         OptionChanged();
     }
-    ReportICalendarImport(*taken, *this);
 }

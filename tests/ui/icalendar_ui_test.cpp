@@ -1,6 +1,7 @@
 // The iCalendar buttons of the options page "データ": the file choosers,
 // the week edits going along, the views after an import and the messages.
 #include <QComboBox>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -91,11 +92,12 @@ TEST_F(ICalendarUiTest, ImportShowsTheNotesAtOnce)
     form->ICalImportBtn->click();
     ASSERT_EQ(choices.size(), 1);
     EXPECT_FALSE(choices[0].save);
-    EXPECT_EQ(recorder.Texts(), QStringList{QStringLiteral("2個の項目を取り込みました")});
-    // The typed note was stored first and joined with the imported one; the
-    // week shows it at once.
-    EXPECT_EQ(editor->toPlainText(), QStringLiteral("健診\n自分の"));
-    EXPECT_TRUE(form->Data.DataList.contains(QStringLiteral("0020240305=健診\\n自分の")));
+    EXPECT_EQ(recorder.Texts(),
+              QStringList{QStringLiteral("2件の予定を取り込みました\n新しく書き込んだメモ: 2日分")});
+    // The typed note was stored first and the imported one went below it;
+    // the week shows it at once.
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("自分の\n健診"));
+    EXPECT_TRUE(form->Data.DataList.contains(QStringLiteral("0020240305=自分の\\n健診")));
     EXPECT_TRUE(form->Data.DataList.contains(QStringLiteral("0020200101=昔の予定")));
     EXPECT_TRUE(form->Data.DataModified);
     // The year list now reaches back to the imported past note.
@@ -114,6 +116,40 @@ TEST_F(ICalendarUiTest, RefusedFileChangesNothing)
     EXPECT_EQ(recorder.messages[0].kind, MessageKind::Error);
     EXPECT_TRUE(form->Data.DataList.isEmpty());
     EXPECT_FALSE(form->Data.DataModified);
+}
+
+TEST_F(ICalendarUiTest, ExportNeverWritesOntoTheProgramsOwnFiles)
+{
+    const QString backup = Path(QStringLiteral("backup"));
+    ASSERT_TRUE(QDir().mkpath(backup));
+    WriteIni(QStringLiteral("[Test]\nDebugTime=2024/03/05 10:00\n[General]\nBackupDir=%1\n"
+                            "MemoTitle2=二\n")
+                 .arg(backup));
+    const QByteArray notes = "0020240305=mine\r\n";
+    WriteBytes(Path(QStringLiteral("KV_DATA.TXT")), notes);
+    WriteBytes(QDir(backup).filePath(QStringLiteral("KV_DATA.TXT")), notes);
+    const QByteArray memo = "memo\r\n";
+    WriteBytes(Path(QStringLiteral("KV_MEMO2.TXT")), memo);
+    auto form = Start();
+    const QByteArray settings = Bytes(IniPath());
+    struct Row {
+        QString path;
+        QByteArray before;
+    };
+    const Row rows[] = {
+        {Path(QStringLiteral("KV_DATA.TXT")), notes},
+        {QDir(backup).filePath(QStringLiteral("KV_DATA.TXT")), notes},
+        {Path(QStringLiteral("KV_MEMO2.TXT")), memo},
+        {IniPath(), settings},
+    };
+    for (const Row &r : rows) {
+        recorder.messages.clear();
+        Choose(*form, r.path);
+        form->ICalExportBtn->click();
+        EXPECT_EQ(Bytes(r.path), r.before) << r.path.toStdString();
+        ASSERT_EQ(recorder.messages.size(), 1) << r.path.toStdString();
+        EXPECT_EQ(recorder.messages[0].kind, MessageKind::Error) << r.path.toStdString();
+    }
 }
 
 } // namespace

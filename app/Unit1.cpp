@@ -612,6 +612,14 @@ void TKalvoranForm::FormDestroy()
 
 void TKalvoranForm::closeEvent(QCloseEvent *event)
 {
+    // An import being worked out is cancelled first; the close comes again
+    // once it has stopped.
+    if (ICalImportProgress) {
+        ICalImportProgress->cancel = true;
+        event->ignore();
+        QTimer::singleShot(50, this, &QWidget::close);
+        return;
+    }
     bool canClose = true;
     FormCloseQuery(canClose);
     if (!canClose) {

@@ -22,6 +22,7 @@
 #include "data/CalendarInfo.h"
 #include "data/DataFileLock.h"
 #include "data/FileRoles.h"
+#include "data/ICalendarEvents.h"
 #include "data/OnceMessageSink.h"
 #include "data/MemoPages.h"
 #include "data/MessageSink.h"
@@ -32,6 +33,7 @@
 #include "model/TodayNotice.h"
 #include "model/WeekLayout.h"
 #include "model/WheelSteps.h"
+#include "options/ICalendarOpenDialog.h"
 #include "options/TabStyle.h"
 #include "settings/Appearance.h"
 #include "views/MonthView.h"
@@ -389,12 +391,30 @@ public:
     void SKChgBtnClick();
     void ClrBtnClick();
 
-    // iCalendar export and import (options page データ)
+    // iCalendar export and import (options page データ, and .ics files
+    // opened from the desktop)
     void ConnectICalendarButtons();
     // Week edits first, then the notes to the chosen file.
     void ICalExportBtnClick();
-    // The notes of the chosen file join DataList; the views rebuild.
+    // The file chosen goes to OpenICalendarFile.
     void ICalImportBtnClick();
+    // Asks what to do with an iCalendar file (into the notes, up to which
+    // day open-ended series go; as another calendar; nothing) and does it.
+    void OpenICalendarFile(const QString &path);
+    // The import into the notes, worked out on a thread of its own behind a
+    // progress dialog that can cancel; the views rebuild whatever page is in
+    // front. True when notes changed.
+    bool ImportICalendarIntoNotes(const QString &path, const CalDate &horizon);
+    // The model rebuilt from the notes and the views repainted (what an
+    // option change does, also while another page is in front).
+    void RebuildDayModel();
+    // The question of OpenICalendarFile: tests put their own in place of the
+    // dialog; it may change the horizon.
+    std::function<ICalendarChoice(const QString &path, CalDate &horizon)> ICalChoiceDialog;
+    // Called when an import's work has started (tests cancel it from here).
+    std::function<void(WorkProgress &progress)> ICalImportStarted;
+    // The import running now; null when none is.
+    std::shared_ptr<WorkProgress> ICalImportProgress;
     // The program's own files by role (data, memo pages, calendar
     // information, settings, the data file's companions and lock, and their
     // copies in the backup folder): never an export target.

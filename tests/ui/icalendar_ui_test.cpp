@@ -21,7 +21,9 @@ protected:
         bool save = false;
         QString title;
     };
-    // Answers the file dialog with path (empty: cancelled) and notes the call.
+    // Answers the file dialog with path (empty: cancelled) and notes the
+    // call; the question what to do with the file is answered with answer
+    // (and horizon, when set).
     void Choose(TKalvoranForm &form, const QString &path)
     {
         form.ICalFileDialog = [this, path](bool save, const QString &title, const QString &,
@@ -30,9 +32,29 @@ protected:
             EXPECT_TRUE(filter.contains(QStringLiteral("*.ics")));
             return path;
         };
+        form.ICalChoiceDialog = [this](const QString &asked, CalDate &horizon) {
+            askedFiles.append(asked);
+            offeredHorizons.append(horizon);
+            if (answerHorizon.year != 0)
+                horizon = answerHorizon;
+            return answer;
+        };
     }
     QList<Choice> choices;
+    QStringList askedFiles;
+    QList<CalDate> offeredHorizons;
+    ICalendarChoice answer = ICalendarChoice::Notes;
+    CalDate answerHorizon;
 };
+
+QByteArray WeeklyWithoutEnd()
+{
+    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n"
+                          "BEGIN:VEVENT\r\nUID:w@example.com\r\nDTSTAMP:20240101T000000Z\r\n"
+                          "DTSTART;VALUE=DATE:20240305\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:ゴミ出し\r\n"
+                          "END:VEVENT\r\nEND:VCALENDAR\r\n")
+        .toUtf8();
+}
 
 TEST_F(ICalendarUiTest, ButtonsBesideTheMerge)
 {
@@ -150,6 +172,77 @@ TEST_F(ICalendarUiTest, ExportNeverWritesOntoTheProgramsOwnFiles)
         ASSERT_EQ(recorder.messages.size(), 1) << r.path.toStdString();
         EXPECT_EQ(recorder.messages[0].kind, MessageKind::Error) << r.path.toStdString();
     }
+}
+
+TEST_F(ICalendarUiTest, TheQuestionOffersTwoYearsAndTakesTheDayChosen)
+{
+    const QString file = Path(QStringLiteral("weekly.ics"));
+    WriteBytes(file, WeeklyWithoutEnd());
+    auto form = Start();
+    form->RzPageControl1->setCurrentWidget(form->OptSheet);
+    Choose(*form, file);
+
+    answer = ICalendarChoice::Cancel;
+    form->ICalImportBtn->click();
+    ASSERT_EQ(askedFiles, QStringList{file});
+    // Two years after today's 2024-03-05.
+    EXPECT_EQ(offeredHorizons.at(0), (CalDate{2026, 3, 5}));
+    EXPECT_TRUE(form->Data.DataList.isEmpty());
+    EXPECT_TRUE(recorder.messages.isEmpty());
+
+    // Up to the end of May: the Tuesdays of March, April and May 2024.
+    answer = ICalendarChoice::Notes;
+    answerHorizon = {2024, 5, 31};
+    form->ICalImportBtn->click();
+    EXPECT_EQ(form->Data.DataList.size(), 13);
+    EXPECT_EQ(form->Data.DataList.constLast(), QStringLiteral("0020240528=ゴミ出し"));
+    ASSERT_EQ(recorder.messages.size(), 1);
+    EXPECT_TRUE(recorder.messages[0].text.contains(QStringLiteral("2024年5月31日まで")))
+        << recorder.messages[0].text.toStdString();
+}
+
+TEST_F(ICalendarUiTest, ACancelledImportLeavesEverythingAsItWas)
+{
+    const QString file = Path(QStringLiteral("weekly.ics"));
+    WriteBytes(file, WeeklyWithoutEnd());
+    WriteBytes(Path(QStringLiteral("KV_DATA.TXT")), "0020240305=mine\r\n");
+    auto form = Start();
+    Choose(*form, file);
+    form->ICalImportStarted = [](WorkProgress &progress) { progress.cancel = true; };
+    form->ICalImportBtn->click();
+    EXPECT_EQ(form->Data.DataList, QStringList{QStringLiteral("0020240305=mine")});
+    EXPECT_FALSE(form->Data.DataModified);
+    EXPECT_TRUE(form->Data.Companions.empty());
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    EXPECT_EQ(form->ICalImportProgress, nullptr);
+}
+
+TEST_F(ICalendarUiTest, AnImportFromTheDesktopShowsOnTheWeekPageAtOnce)
+{
+    // The window is on the week page, not on the options: the views follow.
+    const QString file = Path(QStringLiteral("weekly.ics"));
+    WriteBytes(file, WeeklyWithoutEnd());
+    auto form = Start();
+    ASSERT_EQ(form->RzPageControl1->currentWidget(), form->WeekSheet);
+    Choose(*form, file);
+    form->OpenICalendarFile(file);
+    EXPECT_EQ(form->WeekEditors[2]->toPlainText(), QStringLiteral("ゴミ出し"));
+    EXPECT_EQ(form->Model.MonthCells[form->Model.FirstCellOfMonth(2024, 3) + 11].text[0],
+              QStringLiteral("ゴミ出し"));
+    // Saved with the notes by the autosave, the record beside them.
+    ASSERT_TRUE(WaitFor([&form] { return !form->Data.DataModified && !form->Data.Pending; }, 10000));
+    form->AutoSaveDone();
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("KV_DATA.TXT.imports"))));
+}
+
+TEST_F(ICalendarUiTest, AFileThatIsNoFileIsRefusedBeforeTheQuestion)
+{
+    auto form = Start();
+    Choose(*form, dir.path());
+    form->OpenICalendarFile(dir.path());
+    EXPECT_TRUE(askedFiles.isEmpty());
+    ASSERT_EQ(recorder.messages.size(), 1);
+    EXPECT_EQ(recorder.messages[0].kind, MessageKind::Error);
 }
 
 } // namespace

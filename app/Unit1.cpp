@@ -36,6 +36,7 @@
 #include "model/Search.h"
 #include "options/ActionList1.h"
 #include "settings/InstallLayout.h"
+#include "settings/OtherCalendarSettings.h"
 #include "settings/ShortCutText.h"
 #include "settings/UsrIniFile.h"
 #include "settings/WindowSettings.h"
@@ -107,6 +108,7 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
     ConnectOptionPages();
     ConnectDataPage();
     ConnectICalendarButtons();
+    ConnectOtherCalendarsPage();
     ConnectHelp();
 }
 
@@ -226,6 +228,10 @@ void TKalvoranForm::FormCreate()
             ErrorMessage(ReadFailureText(InfoFilePath));
     }
 
+    OtherCalendarsDir = OtherCalendarsFolder(SettingsDir);
+    Others = ReadOtherCalendars(ini, OtherCalendarsDir);
+    LoadCalendarCopies(Others);
+
     ReadMemoSettings(Memo, ini, SettingsDir);
     for (int kind = 0; kind < kEntryKindCount; ++kind)
         MemRzTabControl->setTabText(kind, Padded(Memo.KindTabTitles[kind]));
@@ -265,6 +271,7 @@ void TKalvoranForm::FormCreate()
     Model.Sources.holidays = Holidays.get();
     Model.Sources.koyomi = KoyomiObj.get();
     Model.Sources.info = &InfoList;
+    Model.Sources.others = &Others;
     Model.TakeInHeldEdits = [this] { TakeInHeldEditorTexts(); };
 
     UpdateSaveYearList();
@@ -409,6 +416,8 @@ void TKalvoranForm::FormShow()
     Mark1Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr1"), QStringLiteral("●")));
     Mark2Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr2"), QStringLiteral("●")));
     Mark3Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr3"), QStringLiteral("★")));
+    Mark4Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr4"), QStringLiteral("◆")));
+    FillOtherCalendarList();
 
     ColorSlots = LoadColors(ini);
     ApplyColor(-1, 0);
@@ -570,6 +579,7 @@ void TKalvoranForm::WriteSettings()
     ini.WriteString(Option, QStringLiteral("MarkStr1"), Mark1Edit->text());
     ini.WriteString(Option, QStringLiteral("MarkStr2"), Mark2Edit->text());
     ini.WriteString(Option, QStringLiteral("MarkStr3"), Mark3Edit->text());
+    ini.WriteString(Option, QStringLiteral("MarkStr4"), Mark4Edit->text());
     ini.WriteInteger(Option, QStringLiteral("TabStyle1"), TabStyle1ComboBox->currentIndex());
     ini.WriteInteger(Option, QStringLiteral("TabStyle2"), TabStyle2ComboBox->currentIndex());
 
@@ -580,6 +590,10 @@ void TKalvoranForm::WriteSettings()
     for (int i = 0; i < FindStrComboBox->count(); ++i)
         history.append(FindStrComboBox->itemText(i));
     WriteFindHistory(ini, history);
+    // A settings file that never had other calendars does not get the section.
+    if (!Others.list.empty()
+        || !ini.ReadString(QStringLiteral("OtherCalendars"), QStringLiteral("Count"), QString()).isEmpty())
+        WriteOtherCalendars(ini, Others);
 }
 
 void TKalvoranForm::FormCloseQuery(bool &canClose)

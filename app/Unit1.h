@@ -23,6 +23,7 @@
 #include "data/DataFileLock.h"
 #include "data/FileRoles.h"
 #include "data/ICalendarEvents.h"
+#include "data/OtherCalendars.h"
 #include "data/OnceMessageSink.h"
 #include "data/MemoPages.h"
 #include "data/MessageSink.h"
@@ -424,6 +425,25 @@ public:
     std::function<QString(bool save, const QString &title, const QString &folder,
                           const QString &filter)>
         ICalFileDialog;
+
+    // Other calendars shown beside the notes (data/OtherCalendars.h): their
+    // lines join the calendar information, their mark the month cells.
+    OtherCalendars Others;
+    QString OtherCalendarsDir; // the copies of added files, beside the settings file
+    // After the layer changed (a calendar added, updated, removed, shown or
+    // hidden, recoloured; or filled by a sync): the list on the data page,
+    // the day model and the views anew.
+    void OtherCalendarsChanged();
+    void ConnectOtherCalendarsPage();
+    void FillOtherCalendarList();
+    // Adds the iCalendar file as another calendar (or updates the one added
+    // from it before) and says so; false after a message.
+    bool AddOtherCalendarFile(const QString &path);
+    void AddOtherCalBtnClick();
+    void OtherCalColorBtnClick();
+    void DelOtherCalBtnClick();
+    // The colour of a calendar's mark.
+    QColor OtherCalendarColor(const OtherCalendar &calendar) const;
 
     // Help and version page
     // Every help request: the contents always may open; the context topic

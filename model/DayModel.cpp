@@ -6,6 +6,7 @@
 #include "calendar/Holiday.h"
 #include "calendar/Moonage.h"
 #include "data/EntryKey.h"
+#include "data/OtherCalendars.h"
 #include "data/ScheduleData.h"
 
 namespace {
@@ -100,6 +101,7 @@ void DayModel::FillDay(calinf_rec &cell, const CalDate &date)
 
     FillNotes(cell);
     cell.text[3] = GetDayText(3, date.year, date.month, date.day, QStringList(), Sources);
+    cell.other_calendar = Sources.others ? Sources.others->FirstWithEventsOn(date) : -1;
 }
 
 DayChanges DayModel::DayChanged()

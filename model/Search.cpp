@@ -132,11 +132,14 @@ QStringList FindNoteLines(const QStringList &dataList, QStringView searchText)
 }
 
 FindOutcome StartFind(const QStringList &dataList, const QString &comboText,
-                      QStringList &history, MessageSink &sink)
+                      QStringList &history, MessageSink &sink,
+                      const std::function<QStringList(const QString &)> &findMore)
 {
     FindOutcome outcome;
     outcome.searchText = TrimSpaces(comboText);
     outcome.hitLines = FindNoteLines(dataList, outcome.searchText);
+    if (findMore && !outcome.searchText.isEmpty())
+        outcome.hitLines.append(findMore(outcome.searchText));
     if (outcome.hitLines.isEmpty())
         sink.InfoMessage(FindNotFoundText);
     else
@@ -150,7 +153,7 @@ std::optional<FindTarget> FindResultTarget(QStringView resultLine, uint16_t sele
     const int year = DigitsValue(Piece(resultLine, 3, 4));
     const int month = DigitsValue(Piece(resultLine, 8, 2));
     int day = DigitsValue(Piece(resultLine, 11, 2));
-    if (kind < 0 || kind > 2 || month == 0 || day == 0)
+    if (kind < 0 || kind > 3 || month == 0 || day == 0)
         return std::nullopt;
     const int targetYear = year == 0 ? selectedYear : year;
     // An anniversary of 29 February still has a day in a common year.

@@ -134,6 +134,8 @@ void TKalvoranForm::OpenICalendarFile(const QString &path)
     }
     if (choice == ICalendarChoice::Notes)
         ImportICalendarIntoNotes(path, horizon);
+    else if (choice == ICalendarChoice::Calendar)
+        AddOtherCalendarFile(path);
 }
 
 bool TKalvoranForm::ImportICalendarIntoNotes(const QString &path, const CalDate &horizon)

@@ -187,6 +187,22 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         }
         memoLayout->setColumnStretch(2, 1);
         layout->addWidget(MemFilGroupBox);
+
+        OtherCalGroupBox = Group("OtherCalGroupBox", u"他のカレンダー（読み取り専用、暦情報に表示）", page);
+        auto *otherLayout = new QHBoxLayout(OtherCalGroupBox);
+        OtherCalListBox = Named(new QListWidget(OtherCalGroupBox), "OtherCalListBox");
+        OtherCalListBox->setMinimumHeight(OtherCalListBox->fontMetrics().height() * 4);
+        otherLayout->addWidget(OtherCalListBox, 1);
+        auto *otherButtons = new QVBoxLayout;
+        AddOtherCalBtn = Button("AddOtherCalBtn", u"追加...", OtherCalGroupBox);
+        OtherCalColorBtn = Button("OtherCalColorBtn", u"色...", OtherCalGroupBox);
+        DelOtherCalBtn = Button("DelOtherCalBtn", u"削除", OtherCalGroupBox);
+        otherButtons->addWidget(AddOtherCalBtn);
+        otherButtons->addWidget(OtherCalColorBtn);
+        otherButtons->addWidget(DelOtherCalBtn);
+        otherButtons->addStretch(1);
+        otherLayout->addLayout(otherButtons);
+        layout->addWidget(OtherCalGroupBox);
         layout->addStretch(1);
     }
 
@@ -295,9 +311,10 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         Mark1Edit = Edit("Mark1Edit", marks, 2);
         Mark2Edit = Edit("Mark2Edit", marks, 2);
         Mark3Edit = Edit("Mark3Edit", marks, 2);
-        const char16_t *markLabels[] = {u"予定1", u"予定2", u"記念日"};
-        QLineEdit *markEdits[] = {Mark1Edit, Mark2Edit, Mark3Edit};
-        for (int i = 0; i < 3; ++i) {
+        Mark4Edit = Edit("Mark4Edit", marks, 2);
+        const char16_t *markLabels[] = {u"予定1", u"予定2", u"記念日", u"他のカレンダー"};
+        QLineEdit *markEdits[] = {Mark1Edit, Mark2Edit, Mark3Edit, Mark4Edit};
+        for (int i = 0; i < 4; ++i) {
             markLayout->addWidget(new QLabel(Text(markLabels[i]), marks), i, 0);
             markLayout->addWidget(markEdits[i], i, 1);
         }

@@ -208,7 +208,8 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
     nameFonts[1] = nameFonts[0];
     nameFonts[1].setBold(true);
     const int holidaySampleWidth = QFontMetrics(holidayFont).horizontalAdvance(kHolidaySample);
-    const QString markTexts[3] = {Mark1Edit->text(), Mark2Edit->text(), Mark3Edit->text()};
+    const QString markTexts[4] = {Mark1Edit->text(), Mark2Edit->text(), Mark3Edit->text(),
+                                  Mark4Edit->text().left(2)};
 
     canvas.fillRect(WekBtnPaintBox->rect(), color(ColorSlot::BackGr));
     for (int i = 0; i < kWeekCellCount; ++i) {
@@ -254,6 +255,10 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
                 continue;
             canvas.setPen(color(MarkColorSlot(kind)));
             DrawTextTop(canvas, g.markLeft(kind), g.markTop, markTexts[kind]);
+        }
+        if (cell.other_calendar >= 0 && size_t(cell.other_calendar) < Others.list.size()) {
+            canvas.setPen(OtherCalendarColor(Others.list[size_t(cell.other_calendar)]));
+            DrawTextTop(canvas, g.markLeft(3), g.markTop, markTexts[3]);
         }
 
         if (g.moonShown) {

@@ -190,7 +190,9 @@ TEST(SearchTest, ResultLineOpensItsKindAndDate)
         {u"02 0000/02/29 閏日"_s, 2024, FindTarget{2, {2024, 2, 29}}},
         {u"02 0000/02/29 閏日"_s, 2023, FindTarget{2, {2023, 2, 28}}},
         {u"02 0000/02/29 閏日"_s, 2100, FindTarget{2, {2100, 2, 28}}},
-        {u"03 2024/03/05 x"_s, 2024, std::nullopt},  // kind 3 is never a hit
+        // An other calendar's event opens the day's calendar information.
+        {u"03 2024/03/05 【仕事】会議"_s, 2024, FindTarget{3, {2024, 3, 5}}},
+        {u"04 2024/03/05 x"_s, 2024, std::nullopt},
         {u"00 2024/00/05 x"_s, 2024, std::nullopt},  // month 0
         {u"00 2024/03/00 x"_s, 2024, std::nullopt},  // day 0
         {u"00 2023/02/29 x"_s, 2024, std::nullopt},  // no such day in a dated note

@@ -10,7 +10,12 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
 #include <QWidget>
+
+#include "data/TextFile.h"
 
 InstanceGuard::InstanceGuard(const QString &folder, QObject *parent)
     : QObject(parent), Folder(folder)
@@ -76,30 +81,109 @@ bool InstanceGuard::TryAcquire()
     return true;
 }
 
-bool InstanceGuard::Listen(std::function<void()> activate)
+namespace {
+
+// A request is one short line; a peer that sends more, or nothing for this
+// long, is dropped (an older copy sends nothing and hangs up: activate).
+constexpr qint64 kRequestLimit = 16 * 1024;
+constexpr int kRequestWaitMs = 3000;
+
+} // namespace
+
+QByteArray InstanceGuard::RequestFor(const QString &openPath)
+{
+    if (openPath.isEmpty())
+        return "ACTIVATE\n";
+    return "OPEN " + QUrl::toPercentEncoding(openPath, "/") + '\n';
+}
+
+InstanceGuard::Request InstanceGuard::ParseRequest(QByteArrayView line)
+{
+    Request request;
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line == "ACTIVATE") {
+        request.valid = true;
+        return request;
+    }
+    if (!line.startsWith("OPEN "))
+        return request;
+    const QByteArray decoded = QByteArray::fromPercentEncoding(line.sliced(5).toByteArray());
+    const QString path = QString::fromUtf8(decoded);
+    if (path.isEmpty() || decoded.contains('\0') || path.toUtf8() != decoded
+        || !QFileInfo(path).isAbsolute() || KindOfPath(path) != PathKind::File)
+        return request;
+    request.valid = true;
+    request.openPath = QDir::cleanPath(path);
+    return request;
+}
+
+bool InstanceGuard::Listen(std::function<void()> activate,
+                           std::function<void(const QString &path)> open)
 {
     Activate = std::move(activate);
+    Open = std::move(open);
     // Holding the lock, any socket left behind belongs to a copy that died.
     QLocalServer::removeServer(SocketPath());
     Server = new QLocalServer(this);
     Server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(Server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = Server->nextPendingConnection()) {
-            if (Activate)
-                Activate();
-            socket->disconnectFromServer();
-            socket->deleteLater();
-        }
+        while (QLocalSocket *socket = Server->nextPendingConnection())
+            Serve(socket);
     });
     return Server->listen(SocketPath());
 }
 
-bool InstanceGuard::AskRunningCopy(int timeoutMs)
+void InstanceGuard::Serve(QLocalSocket *socket)
+{
+    auto *buffer = new QByteArray;
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    // Handled once: on the line, on hanging up without one, or on time.
+    auto finish = [this, socket, buffer, timer](bool hungUp) {
+        if (socket->property("served").toBool())
+            return;
+        socket->setProperty("served", true);
+        timer->stop();
+        const bool empty = buffer->isEmpty();
+        const Request request = empty && hungUp ? Request{true, QString()} : ParseRequest(*buffer);
+        delete buffer;
+        if (request.valid && Activate)
+            Activate();
+        if (request.valid && !request.openPath.isEmpty() && Open)
+            QTimer::singleShot(0, this, [this, path = request.openPath] { Open(path); });
+        socket->disconnectFromServer();
+        socket->deleteLater();
+    };
+    connect(timer, &QTimer::timeout, socket, [finish] { finish(false); });
+    connect(socket, &QLocalSocket::disconnected, socket, [finish] { finish(true); });
+    const auto read = [socket, buffer, finish] {
+        if (socket->property("served").toBool())
+            return;
+        buffer->append(socket->read(kRequestLimit + 1 - buffer->size()));
+        if (buffer->size() > kRequestLimit) {
+            buffer->clear();
+            buffer->append("TOO LONG"); // dropped
+            finish(false);
+        } else if (buffer->contains('\n')) {
+            buffer->truncate(buffer->indexOf('\n') + 1);
+            finish(false);
+        }
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, read);
+    timer->start(kRequestWaitMs);
+    if (socket->bytesAvailable() > 0)
+        read();
+}
+
+bool InstanceGuard::AskRunningCopy(int timeoutMs, const QString &openPath)
 {
     QLocalSocket socket;
     socket.connectToServer(SocketPath());
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    socket.write(RequestFor(openPath));
+    socket.waitForBytesWritten(timeoutMs);
     // The running copy hangs up once its window is in front.
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(timeoutMs);

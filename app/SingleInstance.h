@@ -1,15 +1,20 @@
 #pragma once
 // One running copy per user. A lock file in a per-user folder stands
 // for the named mutex "Kalvoran_is_running"; a local socket beside it is how
-// a later start asks the running copy to bring its window forward. Nothing
-// else passes between the two.
+// a later start asks the running copy to bring its window forward, and to
+// open an iCalendar file it was started with. Nothing else passes: one short
+// line, "ACTIVATE" or "OPEN " and the percent-encoded absolute path of a
+// regular file the user may read; anything else is dropped.
 #include <functional>
 #include <memory>
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
 class QLocalServer;
+class QLocalSocket;
 class QLockFile;
 class QWidget;
 
@@ -30,20 +35,35 @@ public:
     // this object is destroyed. A lock left by a copy that crashed is stale
     // and is taken over.
     bool TryAcquire();
-    // First copy: answers every later start by calling activate.
-    bool Listen(std::function<void()> activate);
-    // Later copy: asks the running copy to activate and waits until it has
-    // answered. false when no copy answered (it may not have its window yet).
-    bool AskRunningCopy(int timeoutMs = 2000);
+    // First copy: answers every later start by calling activate, and, for
+    // a file it was started with, open after it (from the message loop).
+    bool Listen(std::function<void()> activate,
+                std::function<void(const QString &path)> open = {});
+    // Later copy: asks the running copy to activate (and to open the file at
+    // openPath, when given) and waits until it has answered. false when no
+    // copy answered (it may not have its window yet).
+    bool AskRunningCopy(int timeoutMs = 2000, const QString &openPath = QString());
+
+    // The one line a later start sends.
+    static QByteArray RequestFor(const QString &openPath);
+    struct Request {
+        bool valid = false; // false: dropped, nothing done
+        QString openPath;   // empty: activate only
+    };
+    // What a line asks for; an OPEN of a path that is not absolute or no
+    // regular readable file is no valid request.
+    static Request ParseRequest(QByteArrayView line);
 
     QString LockPath() const;
     QString SocketPath() const;
 
 private:
+    void Serve(QLocalSocket *socket);
     QString Folder;
     std::unique_ptr<QLockFile> Lock;
     QLocalServer *Server = nullptr;
     std::function<void()> Activate;
+    std::function<void(const QString &)> Open;
 };
 
 // Restores a minimised window and brings it, or the modal window it has open,

@@ -36,6 +36,7 @@
 #include "model/Search.h"
 #include "options/ActionList1.h"
 #include "settings/InstallLayout.h"
+#include "settings/MemoSettings.h"
 #include "settings/OtherCalendarSettings.h"
 #include "settings/ShortCutText.h"
 #include "settings/UsrIniFile.h"
@@ -43,6 +44,7 @@
 #include "views/FindResultList.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 namespace {
 
@@ -110,6 +112,7 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
     ConnectICalendarButtons();
     ConnectOtherCalendarsPage();
     ConnectHelp();
+    ConnectKeyboard();
 }
 
 TKalvoranForm::~TKalvoranForm()
@@ -507,11 +510,12 @@ void TKalvoranForm::SelectDate(DateSerial serial)
     const DayChanges changes = Model.SelectDate(serial);
     if (changes.weekRebuilt)
         LoadWeekEditors();
-    HeaderPaintBox->update();
-    CalPaintBox->update();
-    WekBtnPaintBox->update();
+    CalendarViewsChanged();
+    // The typing follows the day; a keyboard user moving through the days
+    // stays where the keys are.
     QPlainTextEdit *selected = WeekEditors[Model.SelectedWeekIndex()];
-    if (RzPageControl1->currentWidget() == WeekSheet && selected->isVisibleTo(this))
+    if (RzPageControl1->currentWidget() == WeekSheet && selected->isVisibleTo(this)
+        && !DateNavigationHasFocus())
         selected->setFocus();
     Timer1Timer();
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "settings/WindowSettings.h"
-
 namespace {
 
 bool IsTrimmedSpace(QChar ch)
@@ -61,16 +59,6 @@ bool AddHistory(QStringList &history, const QString &text)
         history.prepend(text);
     }
     return true;
-}
-
-QStringList ReadFindHistory(const UsrIniFile &ini)
-{
-    return ReadItems(ini, FindHistorySection, FindHistoryCount);
-}
-
-void WriteFindHistory(UsrIniFile &ini, const QStringList &history)
-{
-    WriteItems(ini, FindHistorySection, history, FindHistoryCount);
 }
 
 QString FindResultLine(QStringView dataLine)

@@ -14,6 +14,7 @@
 #include "app/Unit1.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 namespace {
 

@@ -12,6 +12,9 @@ packages=(
   qt6-svg-dev qt6-translations-l10n desktop-file-utils appstream dpkg-dev file
   # Independent ephemeris for tests/reference/make_equinox_reference.py (run by hand).
   python3-ephem
+  # Independent iCalendar reader of the exported files in the tests; the
+  # desktop entry's text/calendar type.
+  python3-icalendar shared-mime-info
 )
 missing=()
 for p in "${packages[@]}"; do

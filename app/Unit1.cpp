@@ -420,7 +420,6 @@ void TKalvoranForm::FormShow()
     Mark2Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr2"), QStringLiteral("●")));
     Mark3Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr3"), QStringLiteral("★")));
     Mark4Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr4"), QStringLiteral("◆")));
-    FillOtherCalendarList();
 
     ColorSlots = LoadColors(ini);
     ApplyColor(-1, 0);

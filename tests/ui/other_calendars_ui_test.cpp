@@ -153,6 +153,26 @@ TEST_F(OtherCalendarsUiTest, TheListIsThereAgainAtTheNextStart)
     EXPECT_TRUE(KindThreeText(*form, 1).contains(QStringLiteral("【仕事】09:30～09:45 朝会")));
 }
 
+// The swatch of a calendar without a colour of its own is the mark's colour
+// slot, also at the next start and after the slot changes.
+TEST_F(OtherCalendarsUiTest, TheSwatchFollowsTheMarksColourSlot)
+{
+    {
+        auto form = StartAndAdd();
+        ASSERT_TRUE(form->close());
+    }
+    auto form = Start();
+    ASSERT_EQ(form->OtherCalListBox->count(), 1);
+    auto swatchColour = [&form] {
+        const QIcon icon = form->OtherCalListBox->item(0)->icon();
+        const QImage image = icon.pixmap(icon.availableSizes().value(0, QSize(16, 16))).toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    EXPECT_EQ(swatchColour(), QColor(Qt::cyan));
+    form->ApplyColor(ColorSlot::Mark4, 0x000000FF); // red
+    EXPECT_EQ(swatchColour(), QColor(Qt::red));
+}
+
 TEST_F(OtherCalendarsUiTest, SearchFindsEventsAndOpensTheirCalendarInformation)
 {
     auto form = StartAndAdd();

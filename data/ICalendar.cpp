@@ -60,20 +60,66 @@ bool ReadDataLine(const QString &line, int &kind, Civil &date)
         && IsValidDate(date.year, date.month, date.day);
 }
 
-icaltimetype DateValue(const Civil &date)
+// Backslash, semicolon, comma and line break escaped, as TEXT values want.
+QByteArray EscapedText(const QString &text)
 {
-    icaltimetype value = icaltime_null_date();
-    value.year = date.year;
-    value.month = date.month;
-    value.day = date.day;
-    value.is_date = 1;
-    return value;
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray escaped;
+    escaped.reserve(utf8.size() + 8);
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\': escaped += "\\\\"; break;
+        case ';': escaped += "\\;"; break;
+        case ',': escaped += "\\,"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\r': break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
 }
 
-struct ComponentDeleter {
-    void operator()(icalcomponent *component) const { icalcomponent_free(component); }
-};
-using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
+// One content line, folded after at most 75 octets, never inside a
+// character, then CR LF.
+void AppendContentLine(QByteArray &out, QByteArrayView line)
+{
+    qsizetype start = 0;
+    qsizetype limit = 75;
+    while (line.size() - start > limit) {
+        qsizetype cut = start + limit;
+        while (cut > start && (uchar(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        out += line.sliced(start, cut - start);
+        out += "\r\n ";
+        start = cut;
+        limit = 74; // the leading blank of a continuation counts
+    }
+    out += line.sliced(start);
+    out += "\r\n";
+}
+
+QByteArray DateText(const Civil &date)
+{
+    QByteArray text(8, '0');
+    int value = date.year * 10000 + date.month * 100 + date.day; // years 1900..2100
+    for (qsizetype i = 7; i >= 0; --i, value /= 10)
+        text[i] = char('0' + value % 10);
+    return text;
+}
+
+Civil NextDay(const Civil &date)
+{
+    Civil next = date;
+    if (++next.day > MonthDays(next.year, next.month)) {
+        next.day = 1;
+        if (++next.month > 12) {
+            next.month = 1;
+            ++next.year;
+        }
+    }
+    return next;
+}
+
 
 
 } // namespace
@@ -97,14 +143,17 @@ ICalendarExport ExportICalendar(const QStringList &dataList, const QDateTime &st
         notes.emplace(key, sameKey.constFirst().sliced(kEntryKeyLength + 1));
     }
 
-    ComponentPtr calendar(icalcomponent_new_vcalendar());
-    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Kalvoran//Kalvoran//JA"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
-    const icaltimetype dtstamp = icaltime_from_timet_with_zone(
-        time_t(stamp.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
-
+    // Written here rather than through libical's components: for 100,000
+    // notes its allocations cost several times the whole export.
     ICalendarExport result;
+    QByteArray &out = result.text;
+    out.reserve(qsizetype(notes.size()) * 260 + 128);
+    AppendContentLine(out, "BEGIN:VCALENDAR");
+    AppendContentLine(out, "VERSION:2.0");
+    AppendContentLine(out, "PRODID:-//Kalvoran//Kalvoran//JA");
+    AppendContentLine(out, "CALSCALE:GREGORIAN");
+    const QByteArray dtstamp = "DTSTAMP:"
+        + stamp.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
     for (const auto &[key, storedText] : notes) {
         int kind = 0;
         Civil date;
@@ -116,40 +165,36 @@ ICalendarExport ExportICalendar(const QStringList &dataList, const QDateTime &st
         const QString whole = FromStoredText(storedText, u"\n");
         const qsizetype lineEnd = whole.indexOf(QLatin1Char('\n'));
         const QString summary = lineEnd < 0 ? whole : whole.first(lineEnd);
-
-        icalcomponent *event = icalcomponent_new_vevent();
-        icalcomponent_add_property(event, icalproperty_new_uid((key + QLatin1String(kUidDomain)).toUtf8().constData()));
-        icalcomponent_add_property(event, icalproperty_new_dtstamp(dtstamp));
-        icalcomponent_add_property(event, icalproperty_new_dtstart(DateValue(date)));
-        icaltimetype end = DateValue(date);
-        icaltime_adjust(&end, 1, 0, 0, 0);
-        icalcomponent_add_property(event, icalproperty_new_dtend(end));
         const QString rest = lineEnd < 0 ? QString() : whole.sliced(lineEnd + 1);
-        // libical trims the blanks around a value and refuses an empty one.
+
+        AppendContentLine(out, "BEGIN:VEVENT");
+        AppendContentLine(out, "UID:" + EscapedText(key + QLatin1String(kUidDomain)));
+        AppendContentLine(out, dtstamp);
+        AppendContentLine(out, "DTSTART;VALUE=DATE:" + DateText(date));
+        AppendContentLine(out, "DTEND;VALUE=DATE:" + DateText(NextDay(date)));
+        // Readers trim the blanks around a value and drop an empty one.
         if (!summary.trimmed().isEmpty())
-            icalcomponent_add_property(event, icalproperty_new_summary(summary.toUtf8().constData()));
+            AppendContentLine(out, "SUMMARY:" + EscapedText(summary));
         if (!rest.trimmed().isEmpty())
-            icalcomponent_add_property(event, icalproperty_new_description(rest.toUtf8().constData()));
-        // What title and description cannot carry comes back from here.
+            AppendContentLine(out, "DESCRIPTION:" + EscapedText(rest));
+        // What title and description cannot carry comes back from here,
+        // written by libical, which reads it back.
         if (summary != summary.trimmed() || summary.isEmpty() || rest != rest.trimmed()
             || (lineEnd >= 0 && rest.isEmpty())) {
             icalproperty *exact = icalproperty_new_x(ExactNoteValue(storedText).toUtf8().constData());
             icalproperty_set_x_name(exact, kExactNoteProperty);
-            icalcomponent_add_property(event, exact);
+            char *line = icalproperty_as_ical_string_r(exact);
+            out += line;
+            std::free(line);
+            icalproperty_free(exact);
         }
-        icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-        if (anniversary) {
-            icalrecurrencetype rule;
-            icalrecurrencetype_clear(&rule);
-            rule.freq = ICAL_YEARLY_RECURRENCE;
-            icalcomponent_add_property(event, icalproperty_new_rrule(rule));
-        }
-        icalcomponent_add_component(calendar.get(), event);
+        AppendContentLine(out, "TRANSP:TRANSPARENT");
+        if (anniversary)
+            AppendContentLine(out, "RRULE:FREQ=YEARLY");
+        AppendContentLine(out, "END:VEVENT");
         ++result.count;
     }
-    char *text = icalcomponent_as_ical_string_r(calendar.get());
-    result.text = QByteArray(text);
-    std::free(text);
+    AppendContentLine(out, "END:VCALENDAR");
     return result;
 }
 

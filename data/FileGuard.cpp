@@ -56,10 +56,26 @@ QString ConflictCopyPath(const QString &path, const QDateTime &now)
     return candidate;
 }
 
+namespace {
+
+// The bytes of path, as they are, under the name original.
+bool KeepOriginalCopy(const QString &path, const QString &original)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    return WriteFileAtomically(original, bytes, nullptr, {}, MadeCopyOf(path));
+}
+
+} // namespace
+
 bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
                    const QString &backupDirPath, MessageSink &sink, bool *targetWritten,
-                   QByteArrayView orderMark, const CompanionMap &companions,
-                   std::optional<quint64> replacedHash)
+                   QByteArrayView orderMark, const WriteRules &rules,
+                   const CompanionMap &companions, std::optional<quint64> replacedHash)
 {
     if (targetWritten)
         *targetWritten = false;
@@ -77,11 +93,13 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
     const bool backupFolder
         = !backupDirPath.isEmpty() && QFileInfo(backupDirPath).isDir();
     const QString backupPath = QDir(backupDirPath).filePath(target.fileName());
+    const WriteRules backupRules = MadeCopyOf(rules.permissionsOf.value_or(targetPath));
     std::future<std::unique_ptr<AtomicFileWrite>> backup;
     if (backupFolder) {
         try {
-            backup = std::async(std::launch::async, [&backupPath, &bytes] {
-                return std::make_unique<AtomicFileWrite>(backupPath, bytes);
+            backup = std::async(std::launch::async, [&backupPath, &bytes, &backupRules] {
+                return std::make_unique<AtomicFileWrite>(backupPath, bytes, QByteArrayView(),
+                                                         backupRules);
             });
         } catch (const std::system_error &) {
             // No thread to be had: the copy is written after the data file.
@@ -89,7 +107,7 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
     }
     QString failedCompanion;
     if (!WriteFileWithCompanions(targetPath, bytes, orderMark, companions, replacedHash, nullptr,
-                                 &failedCompanion)
+                                 &failedCompanion, rules)
         && failedCompanion.isEmpty()) {
         sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(targetPath));
         return false;
@@ -106,7 +124,9 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
         return false;
     }
     const std::unique_ptr<AtomicFileWrite> copy
-        = backup.valid() ? backup.get() : std::make_unique<AtomicFileWrite>(backupPath, bytes);
+        = backup.valid() ? backup.get()
+                         : std::make_unique<AtomicFileWrite>(backupPath, bytes, QByteArrayView(),
+                                                             backupRules);
     if (!copy->Commit()) {
         sink.ErrorMessage(QStringLiteral(" [%1] のバックアップに失敗しました").arg(target.fileName()));
         return false;
@@ -157,7 +177,7 @@ bool SaveTrackedBytes(TrackedFile &file, const QByteArray &bytes, quint64 conten
             target = conflict;
         } else if (file.keepOriginal && onDisk.exists) {
             const QString original = OriginalCopyPath(target);
-            if (!QFile::copy(target, original)) {
+            if (!KeepOriginalCopy(target, original)) {
                 sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(target));
                 return false;
             }
@@ -165,13 +185,15 @@ bool SaveTrackedBytes(TrackedFile &file, const QByteArray &bytes, quint64 conten
         }
     }
     bool written = false;
+    // A conflict copy holds the notes of path and is as private as path.
+    const WriteRules rules = target == path ? ChosenFile() : MadeCopyOf(path);
     // The companions' former versions are kept while they belong to the
     // file being replaced, known as the file we track.
     std::optional<quint64> replacedHash;
     if (file.known && file.fingerprint.exists)
         replacedHash = file.fingerprint.hash;
     const bool saved = SaveTextBytes(bytes, target, backupDirPath, sink, &written, orderMark,
-                                     companions, replacedHash);
+                                     rules, companions, replacedHash);
     if (targetWritten)
         *targetWritten = written;
     // The target may have been written even when its backup copy failed.

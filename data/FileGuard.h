@@ -50,16 +50,20 @@ bool IsSameFile(const QString &path1, const QString &path2);
 // Writes bytes to targetPath (atomically: a failed write leaves the old file
 // as it was), then the same bytes to backupDirPath + the target's file name;
 // an empty backupDirPath makes no copy. orderMark goes with the target only
-// and the companions go with the target only (WriteFileWithCompanions;
-// replacedHash is the ContentHash of the target being replaced, when known).
-// Every failure is reported through sink with the target, companion or
-// backup named; an empty targetPath returns false silently. True only when
-// the target, its companions and, where a backup folder is set, the backup
-// were written. targetWritten, when given, tells whether the target itself
-// was written, whatever became of the companions and the backup copy.
+// (WriteFileAtomically), and the companions go with the target only
+// (WriteFileWithCompanions; replacedHash is the ContentHash of the target
+// being replaced, when known). Every failure is reported through sink with
+// the target, companion or backup named; an empty targetPath returns false
+// silently. True only when the target, its companions and, where a backup
+// folder is set, the backup were written. targetWritten, when given, tells
+// whether the target itself was written, whatever became of the companions
+// and the backup copy. rules are the target's; the backup copy is made from
+// the file the notes belong to (rules.permissionsOf, or else the target): it
+// never follows a link at its name and gets that file's permissions.
 bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
                    const QString &backupDirPath, MessageSink &sink, bool *targetWritten = nullptr,
-                   QByteArrayView orderMark = {}, const CompanionMap &companions = {},
+                   QByteArrayView orderMark = {}, const WriteRules &rules = ChosenFile(),
+                   const CompanionMap &companions = {},
                    std::optional<quint64> replacedHash = std::nullopt);
 
 // SaveTextBytes with the checks above. When the file on disk is no longer the

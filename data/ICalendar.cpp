@@ -200,7 +200,8 @@ ICalendarExport ExportICalendar(const QStringList &dataList, const QDateTime &st
 
 
 bool ExportICalendarFile(const QStringList &dataList, const QString &path, const QDateTime &stamp,
-                         MessageSink &sink, const std::vector<RoleFile> &ownFiles)
+                         MessageSink &sink, const QString &notesFile,
+                         const std::vector<RoleFile> &ownFiles)
 {
     if (path.isEmpty())
         return false;
@@ -220,7 +221,7 @@ bool ExportICalendarFile(const QStringList &dataList, const QString &path, const
         return false;
     }
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()
-        || !WriteFileAtomically(path, exported.text)) {
+        || !WriteFileAtomically(path, exported.text, nullptr, {}, NamedCopyOf(notesFile))) {
         sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(path));
         return false;
     }

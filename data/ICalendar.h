@@ -53,10 +53,12 @@ ICalendarExport ExportICalendar(const QStringList &dataList, const QDateTime &st
 // The export command after its file dialog: refuses a path that is one of
 // the program's own files (ownFiles: data, memo, calendar information,
 // settings, backup copies, companions) or no regular file, writes the file
-// atomically and reports the count, or that there was nothing to write, or
-// the failed write. Returns whether the file was written.
+// atomically with the permissions of notesFile, the data file the notes come
+// from (0600 when there is none), and reports the count, or that there was
+// nothing to write, or the failed write. Returns whether the file was written.
 bool ExportICalendarFile(const QStringList &dataList, const QString &path, const QDateTime &stamp,
-                         MessageSink &sink, const std::vector<RoleFile> &ownFiles = {});
+                         MessageSink &sink, const QString &notesFile = QString(),
+                         const std::vector<RoleFile> &ownFiles = {});
 
 // Two years after today, the default horizon of series without end (29
 // February gives 28 February).

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -70,9 +71,9 @@ void TKalvoranForm::ICalExportBtnClick()
     const QString title = QStringLiteral("iCalendarファイルへ書き出し");
     QString chosen;
     if (ICalFileDialog) {
-        chosen = ICalFileDialog(true, title, DataDirPath, kFilter);
+        chosen = ICalFileDialog(true, title, DocumentsFolder(), kFilter);
     } else {
-        QFileDialog dialog(this, title, DataDirPath, kFilter);
+        QFileDialog dialog(this, title, DocumentsFolder(), kFilter);
         dialog.setAcceptMode(QFileDialog::AcceptSave); // asks before overwriting
         dialog.setDefaultSuffix(QStringLiteral("ics"));
         dialog.selectFile(QStringLiteral("Kalvoran.ics"));
@@ -84,7 +85,7 @@ void TKalvoranForm::ICalExportBtnClick()
     CommitComposition();
     Model.StoreWeekEdits(); // what is typed in the week goes along
     ExportICalendarFile(Data.DataList, chosen, QDateTime::currentDateTimeUtc(), *this,
-                        OwnFileRoles());
+                        DataFilePath, OwnFileRoles());
 }
 
 void TKalvoranForm::ICalImportBtnClick()
@@ -92,9 +93,9 @@ void TKalvoranForm::ICalImportBtnClick()
     const QString title = QStringLiteral("取り込むiCalendarファイルの選択");
     QString chosen;
     if (ICalFileDialog)
-        chosen = ICalFileDialog(false, title, DataDirPath, kFilter);
+        chosen = ICalFileDialog(false, title, DocumentsFolder(), kFilter);
     else
-        chosen = QFileDialog::getOpenFileName(this, title, DataDirPath, kFilter);
+        chosen = QFileDialog::getOpenFileName(this, title, DocumentsFolder(), kFilter);
     if (!chosen.isEmpty())
         OpenICalendarFile(chosen);
 }
@@ -210,4 +211,12 @@ bool TKalvoranForm::ImportICalendarIntoNotes(const QString &path, const CalDate 
     }
     ReportICalendarImport(report, path, *this);
     return report.Changed();
+}
+
+QString TKalvoranForm::DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }

@@ -70,7 +70,6 @@ int KalvoranMain(int argc, char **argv)
     QCoreApplication::setApplicationName(name);
     QGuiApplication::setApplicationDisplayName(name);
     QGuiApplication::setDesktopFileName(name);
-    QGuiApplication::setWindowIcon(KalvoranIcon());
     QTranslator qtTranslator;
     if (LoadQtTranslation(qtTranslator))
         QCoreApplication::installTranslator(&qtTranslator);
@@ -97,8 +96,11 @@ int KalvoranMain(int argc, char **argv)
         QObject::connect(&form, &TKalvoranForm::Closed, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         ReportFirstPaint(&form);
+        // Its pictures are read after the window's first pixels.
+        AfterFirstPaint(&form, [] { QGuiApplication::setWindowIcon(KalvoranIcon()); });
         form.show();
         QApplication::exec();
+        form.LeaveNotesToProcessEnd();
         return 0;
     });
 }

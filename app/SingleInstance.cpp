@@ -1,23 +1,69 @@
 #include "app/SingleInstance.h"
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QWidget>
+
+namespace {
+
+// The address of the socket at path; false for a path too long for one.
+bool SocketAddress(const QString &path, sockaddr_un &address, socklen_t &length)
+{
+    const QByteArray name = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof address);
+    if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + size_t(name.size()) + 1);
+    return true;
+}
+
+// Waits for events on the socket; false when the time ran out first.
+bool WaitForSocket(int socket, short events, QDeadlineTimer deadline)
+{
+    for (;;) {
+        pollfd watched{socket, events, 0};
+        const int result = ::poll(&watched, 1, static_cast<int>(deadline.remainingTime()));
+        if (result > 0)
+            return true;
+        if (result == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace
 
 InstanceGuard::InstanceGuard(const QString &folder, QObject *parent)
     : QObject(parent), Folder(folder)
 {
 }
 
-InstanceGuard::~InstanceGuard() = default;
+InstanceGuard::~InstanceGuard()
+{
+    if (ServerSocket < 0)
+        return;
+    delete ServerNotifier;
+    ::close(ServerSocket);
+    // Later starts then find no socket of a copy that has ended.
+    ::unlink(QFile::encodeName(SocketPath()).constData());
+}
 
 namespace {
 
@@ -79,31 +125,65 @@ bool InstanceGuard::TryAcquire()
 bool InstanceGuard::Listen(std::function<void()> activate)
 {
     Activate = std::move(activate);
+    sockaddr_un address{};
+    socklen_t length = 0;
+    if (ServerSocket >= 0 || !SocketAddress(SocketPath(), address, length))
+        return false;
     // Holding the lock, any socket left behind belongs to a copy that died.
-    QLocalServer::removeServer(SocketPath());
-    Server = new QLocalServer(this);
-    Server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(Server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = Server->nextPendingConnection()) {
+    ::unlink(address.sun_path);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (server < 0)
+        return false;
+    // Only this user may ask (the folder is the user's own as well).
+    if (::bind(server, reinterpret_cast<const sockaddr *>(&address), length) != 0
+        || ::chmod(address.sun_path, S_IRWXU) != 0 || ::listen(server, 8) != 0) {
+        ::close(server);
+        return false;
+    }
+    ServerSocket = server;
+    ServerNotifier = new QSocketNotifier(server, QSocketNotifier::Read, this);
+    connect(ServerNotifier, &QSocketNotifier::activated, this, [this] {
+        for (;;) {
+            const int asking = ::accept4(ServerSocket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (asking < 0)
+                break;
             if (Activate)
                 Activate();
-            socket->disconnectFromServer();
-            socket->deleteLater();
+            // Hung up: the asking copy may end now.
+            ::close(asking);
         }
     });
-    return Server->listen(SocketPath());
+    return true;
 }
 
 bool InstanceGuard::AskRunningCopy(int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(SocketPath());
-    if (!socket.waitForConnected(timeoutMs))
+    sockaddr_un address{};
+    socklen_t length = 0;
+    if (!SocketAddress(SocketPath(), address, length))
         return false;
-    // The running copy hangs up once its window is in front.
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(timeoutMs);
-    return true;
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0)
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    bool connected = ::connect(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0;
+    if (!connected && (errno == EAGAIN || errno == EINPROGRESS)
+        && WaitForSocket(socket, POLLOUT, deadline)) {
+        int error = 0;
+        socklen_t size = sizeof error;
+        connected = ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    }
+    if (connected) {
+        // The running copy hangs up once its window is in front.
+        char byte = 0;
+        while (WaitForSocket(socket, POLLIN, deadline)) {
+            const ssize_t got = ::read(socket, &byte, 1);
+            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+                break;
+        }
+    }
+    ::close(socket);
+    return connected;
 }
 
 void BringToFront(QWidget *window)

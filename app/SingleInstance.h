@@ -1,16 +1,17 @@
 #pragma once
 // One running copy per user. A lock file in a per-user folder stands
-// for the named mutex "Kalvoran_is_running"; a local socket beside it is how
-// a later start asks the running copy to bring its window forward. Nothing
-// else passes between the two.
+// for the named mutex "Kalvoran_is_running"; a local (Unix domain) socket
+// beside it is how a later start asks the running copy to bring its window
+// forward. Nothing else passes between the two. The socket is the system's
+// own, so that no network library is loaded at every start.
 #include <functional>
 #include <memory>
 
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
 class QLockFile;
+class QSocketNotifier;
 class QWidget;
 
 class InstanceGuard : public QObject {
@@ -42,7 +43,10 @@ public:
 private:
     QString Folder;
     std::unique_ptr<QLockFile> Lock;
-    QLocalServer *Server = nullptr;
+    // The listening local socket (a file descriptor) and its watcher; -1
+    // while not listening.
+    int ServerSocket = -1;
+    QSocketNotifier *ServerNotifier = nullptr;
     std::function<void()> Activate;
 };
 

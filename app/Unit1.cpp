@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/FirstPaintReport.h"
 #include "app/Userfunc.h"
 #include "calendar/DateUtil.h"
 #include "calendar/Koyomi.h"
@@ -40,6 +41,7 @@
 #include "settings/UsrIniFile.h"
 #include "settings/WindowSettings.h"
 #include "views/FindResultList.h"
+#include "views/NoteEditor.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
 
@@ -101,6 +103,8 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
             &TKalvoranForm::MemRzTabControlChange);
     WekMemPanel->installEventFilter(this);
     FormCreate();
+    // Work the first window does not show waits for its first pixels.
+    AfterFirstPaint(this, [this] { SeparateKnownOrder(Data); });
     ConnectWeekView();
     ConnectSaveGuard();
     ConnectNotice();
@@ -284,7 +288,7 @@ void TKalvoranForm::FormCreate()
 
     const QFont memoFont = SlotFont(FontSlots[FontSlot::MemoFont], font());
     for (int i = 0; i < 7; ++i) {
-        auto *editor = new QPlainTextEdit(WekMemPanel);
+        auto *editor = new NoteEditor(WekMemPanel);
         editor->setObjectName(QStringLiteral("WeekEditor%1").arg(i));
         editor->setProperty("Tag", i);
         editor->setFont(memoFont);
@@ -362,10 +366,11 @@ void TKalvoranForm::FormShow()
 
     ApplyPlacement();
 
+    // The calendar panel's width alone: Qt makes the options page's controls
+    // with the window, and showing that page for a moment would lay out all
+    // its labels before the first paint for nothing.
     const int calWidth = ini.ReadInteger(General, QStringLiteral("CalWidth"), 240);
-    RzPageControl1->setCurrentWidget(OptSheet);
     MainSplitter->setSizes({calWidth, std::max(1, width() - calWidth)});
-    RzPageControl1->setCurrentWidget(WeekSheet);
 
     const int wekBtnWidth = ini.ReadInteger(General, QStringLiteral("WekBtnWidth"), 120);
     WekSplitter->setSizes({wekBtnWidth, std::max(1, WekSplitter->width() - wekBtnWidth)});
@@ -608,6 +613,15 @@ void TKalvoranForm::FormDestroy()
     KoyomiObj.reset();
     Holidays.reset();
     IniFile.reset();
+}
+
+void TKalvoranForm::LeaveNotesToProcessEnd()
+{
+    new QStringList(std::move(Data.DataList)); // never deleted
+    new QStringList(std::move(Data.InOrder));
+    Data.DataList.clear();
+    Data.InOrder.clear();
+    FindListBox->SetHitLines(QStringList());
 }
 
 void TKalvoranForm::closeEvent(QCloseEvent *event)

@@ -35,6 +35,7 @@
 #include "options/TabStyle.h"
 #include "settings/Appearance.h"
 #include "views/MonthView.h"
+#include "views/NoteEditor.h"
 
 class KoyomiUnit;
 class NoticeSound;
@@ -76,6 +77,10 @@ public:
     void FormCloseQuery(bool &canClose);
     void FormClose();
     void FormDestroy();
+    // Only when the process ends right after the window: the notes are left
+    // to the system, which takes the memory back whole, instead of being
+    // freed a line at a time (a million lines took longer than saving them).
+    void LeaveNotesToProcessEnd();
 
     void CloseActionExecute();
     // Every change of the selected date goes through here: the model
@@ -135,7 +140,7 @@ public:
     // WeekRowHeight, the week view's font heights and widths.
     WeekLayout WekLayout;
 
-    std::array<QPlainTextEdit *, 7> WeekEditors{};
+    std::array<NoteEditor *, 7> WeekEditors{};
     std::array<QPlainTextEdit *, 3> MemoEditors{}; // ToDoMemo1 .. ToDoMemo3
     bool WeekZoomed = false;
 

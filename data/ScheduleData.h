@@ -59,6 +59,12 @@ QString PathProblemText(const QString &path);
 // keeps its original bytes beside it before the first save over it.
 bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink);
 
+// After a load, InOrder shares DataList's list, and the first edit of
+// DataList would copy all of it (a million entries) while the user waits:
+// this gives InOrder a list of its own beforehand. At start it runs after
+// the window's first pixels, elsewhere right after the load.
+void SeparateKnownOrder(ScheduleData &data);
+
 // Writes the lines to targetPath (atomically: a failed write leaves the old
 // file as it was), then the same content to BackupDirPath + the target's file
 // name. Every failure is reported through sink with the target or backup

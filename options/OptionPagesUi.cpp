@@ -86,13 +86,28 @@ QGroupBox *Group(const char *name, const char16_t *caption, QWidget *parent)
     return Named(new QGroupBox(Text(caption), parent), name);
 }
 
+// The scroll area of an option page. Its preferred size does not ask its
+// content: Qt would lay out every label of every page for it before the
+// window's first paint. A page is laid out when it is first shown.
+class PageScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        // What QScrollArea gives at most.
+        const int height = fontMetrics().height();
+        return QSize(36 * height, 24 * height);
+    }
+};
+
 // A page whose content scrolls when the window is small; returns the content.
 QWidget *AddPage(QTabWidget *pages, QWidget *&sheet, const char *name, const char16_t *caption)
 {
     sheet = Named(new QWidget(pages), name);
     auto *sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(sheet);
+    auto *scroll = new PageScrollArea(sheet);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);

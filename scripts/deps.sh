@@ -9,6 +9,7 @@ packages=(
   libical-dev
   fonts-noto-cjk xvfb xauth openbox dbus-daemon
   qt6-svg-dev qt6-translations-l10n desktop-file-utils appstream dpkg-dev file
+  libx11-dev libxdamage-dev libxfixes-dev libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do

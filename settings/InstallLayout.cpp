@@ -22,7 +22,11 @@ QString SettingsFolder(const QString &exeDir, const QString &userFolder)
 
 QString KoyomiLibraryPath(const QString &exeDir)
 {
-    const QString name = QStringLiteral("libkoyomi.so");
+    return ProgramLibraryPath(exeDir, QStringLiteral("libkoyomi.so"));
+}
+
+QString ProgramLibraryPath(const QString &exeDir, const QString &name)
+{
     const QDir dir(exeDir);
     const QString candidates[] = {
         dir.filePath(name),

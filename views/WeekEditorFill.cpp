@@ -9,6 +9,7 @@
 
 #include "app/Unit1.h"
 #include "data/EntryKey.h"
+#include "views/NoteEditor.h"
 
 void TKalvoranForm::LoadWeekEditors()
 {
@@ -22,7 +23,7 @@ void TKalvoranForm::LoadWeekEditors()
 
 void TKalvoranForm::FillWeekEditor(int row, QString text, bool readOnly)
 {
-    QPlainTextEdit *editor = WeekEditors[row];
+    NoteEditor *editor = WeekEditors[row];
     EditorFill &fill = EditorFills[row];
     QTextDocument *document = editor->document();
     // A fill still running for this editor is replaced.
@@ -40,7 +41,7 @@ void TKalvoranForm::FillWeekEditor(int row, QString text, bool readOnly)
                                 ? text.size()
                                 : EditorChunkEnd(text, 0, kEditorFillPiece);
     LoadingEditors = true;
-    editor->setPlainText(first == text.size() ? text : text.first(first));
+    editor->SetNoteText(first == text.size() ? QStringView(text) : QStringView(text).first(first));
     LoadingEditors = false;
     if (first == text.size()) {
         editor->setReadOnly(readOnly);
@@ -74,12 +75,10 @@ void TKalvoranForm::FillWeekEditorsStep()
         EditorFill &fill = EditorFills[row];
         if (EditorTextsDeferred || fill.done == 0 || !WeekEditorFilling(row))
             continue;
-        QPlainTextEdit *editor = WeekEditors[row];
+        NoteEditor *editor = WeekEditors[row];
         const qsizetype end = EditorChunkEnd(fill.text, fill.done, kEditorFillPiece);
-        QTextCursor cursor(editor->document());
-        cursor.movePosition(QTextCursor::End);
         LoadingEditors = true;
-        cursor.insertText(fill.text.sliced(fill.done, end - fill.done));
+        editor->AppendNoteText(QStringView(fill.text).sliced(fill.done, end - fill.done));
         LoadingEditors = false;
         fill.done = end;
         if (WeekEditorFilling(row)) {
@@ -119,6 +118,6 @@ void TKalvoranForm::TakeInHeldEditorTexts()
             continue;
         HeldEditorTexts[row] = false;
         Model.WeekCells[row].text[Model.CurrentKind]
-            = ToStoredText(WeekEditors[row]->toPlainText());
+            = ToStoredText(WeekEditors[row]->NoteText());
     }
 }

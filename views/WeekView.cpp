@@ -25,6 +25,7 @@
 #include "views/InputMethod.h"
 #include "views/MonthView.h"
 #include "views/MoonImage.h"
+#include "views/NoteEditor.h"
 #include "views/PaintBox.h"
 
 namespace {
@@ -316,7 +317,7 @@ void TKalvoranForm::ShowZoomedEditor(int row)
 
 void TKalvoranForm::WekMemoChange(int row)
 {
-    QPlainTextEdit *editor = WeekEditors[row];
+    NoteEditor *editor = WeekEditors[row];
     // Text put in by the program is no edit. Text arriving without the focus
     // is: a drag and drop gives the editor no focus, and dropped notes must
     // not be lost.
@@ -331,7 +332,7 @@ void TKalvoranForm::WekMemoChange(int row)
     HeldEditorTexts[row] = !empty && !cell.text[kind].isEmpty()
                            && editor->document()->characterCount() > kEditorFillAtOnce;
     if (!HeldEditorTexts[row])
-        cell.text[kind] = ToStoredText(editor->toPlainText());
+        cell.text[kind] = ToStoredText(editor->NoteText());
     cell.edited = true;
     Data.DataModified = true;
     if (markChanged && kind < 3) {

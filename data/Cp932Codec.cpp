@@ -258,20 +258,20 @@ qsizetype DecodeCp932Into(QByteArrayView bytes, char16_t *to)
         if (byte < 0x80) {
             if (printableAscii) {
                 // Keys, dates and Latin text: eight printable bytes at a time.
-                while (i + 8 <= n && PrintableAscii8(p + i)) {
+                if (i + 8 <= n && PrintableAscii8(p + i)) {
                     for (int k = 0; k < 8; ++k)
                         to[k] = p[i + k];
                     to += 8;
                     i += 8;
+                    continue;
                 }
-                if (i >= n)
-                    break;
-                if (p[i] >= 0x20 && p[i] < 0x7F) {
-                    *to++ = p[i++];
+                if (byte >= 0x20 && byte < 0x7F) {
+                    *to++ = byte;
+                    ++i;
                     continue;
                 }
             }
-            const char16_t ch = single[p[i]];
+            const char16_t ch = single[byte];
             if (ch == kNone)
                 return -1;
             *to++ = ch;

@@ -172,19 +172,21 @@ bool IsDigit(QChar c)
 }
 
 // "0" + kind (0..2) + YYYYMM as one number; -1 for a line that holds no such
-// prefix.
+// prefix. Read from the units themselves: a million lines are read at start.
 int64_t PrefixCode(const QString &line)
 {
     if (line.size() <= kEntryKeyLength)
         return -1;
-    const QChar *p = line.constData();
-    if (p[0] != QLatin1Char('0') || p[1] < QLatin1Char('0') || p[1] > QLatin1Char('2'))
+    const auto *p = reinterpret_cast<const char16_t *>(line.utf16());
+    const unsigned kind = unsigned(p[1]) - u'0';
+    if (p[0] != u'0' || kind > 2)
         return -1;
-    int64_t code = 0;
-    for (int i = 1; i < 8; ++i) {
-        if (!IsDigit(p[i]))
+    int64_t code = kind;
+    for (int i = 2; i < 8; ++i) {
+        const unsigned digit = unsigned(p[i]) - u'0';
+        if (digit > 9)
             return -1;
-        code = code * 10 + (p[i].unicode() - '0');
+        code = code * 10 + digit;
     }
     return code;
 }
@@ -409,15 +411,6 @@ QString EditorTextOf(QStringView stored)
     }
     text.truncate(out - begin);
     return text;
-}
-
-qsizetype EditorChunkEnd(QStringView text, qsizetype from, qsizetype minLength)
-{
-    const qsizetype start = std::max<qsizetype>(from, 0) + std::max<qsizetype>(minLength, 1) - 1;
-    if (start >= text.size())
-        return text.size();
-    const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'), start);
-    return lineFeed < 0 ? text.size() : lineFeed + 1;
 }
 
 QString DayModel::MoonLine(const calinf_rec &cell)

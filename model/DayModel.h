@@ -27,12 +27,6 @@ QString EditorTextOf(QStringView stored);
 // The same, the very string (no copy) when there is nothing to turn.
 QString EditorTextOf(const QString &stored);
 
-// Where a piece of an editor's text that starts at from and holds at least
-// minLength characters ends: just after the next "\n", so that the pieces
-// given one after the other make the same paragraphs as the whole text;
-// the end of the text when no "\n" follows.
-qsizetype EditorChunkEnd(QStringView text, qsizetype from, qsizetype minLength);
-
 class DayModel {
 public:
     // Clears both arrays and sets the selected and previous dates to today.

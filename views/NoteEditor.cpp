@@ -1,6 +1,7 @@
 #include "views/NoteEditor.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -145,22 +146,25 @@ QString NoteEditor::NoteTextBetween(int from, int to) const
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     // Paragraph separators where blocks meet; every other character raw.
-    const QString raw = cursor.selectedText();
-    QString text(raw.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    qsizetype copied = 0;
+    // Display breaks are taken out in place: a note may be megabytes long.
+    QString text = cursor.selectedText();
+    QChar *const begin = text.data();
+    QChar *out = begin;
+    qsizetype kept = 0; // of text, the characters before it are done
+    const auto keep = [&](qsizetype end) {
+        std::memmove(out, begin + kept, size_t(end - kept) * sizeof(QChar));
+        out += end - kept;
+    };
     for (QTextBlock block = document->findBlock(from).next();
          block.isValid() && block.position() <= to; block = block.next()) {
         const qsizetype separator = block.position() - 1 - from;
-        std::copy(raw.constData() + copied, raw.constData() + separator, out);
-        out += separator - copied;
+        keep(separator);
         if (!FollowsDisplayBreak(block))
             *out++ = QLatin1Char('\n');
-        copied = separator + 1;
+        kept = separator + 1;
     }
-    std::copy(raw.constData() + copied, raw.constData() + raw.size(), out);
-    out += raw.size() - copied;
-    text.truncate(out - text.constData());
+    keep(text.size());
+    text.truncate(out - begin);
     // Lines within a display block (and Shift+Enter) are line separators.
     text.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
     return text;

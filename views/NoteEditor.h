@@ -38,12 +38,12 @@ public:
     // Whether a display break, not a line break, comes before the block.
     static bool FollowsDisplayBreak(const QTextBlock &block);
 
+    // A note of more lines than this holds several in each display block.
+    static constexpr qsizetype kGroupedLines = 4096;
+
 protected:
     QMimeData *createMimeDataFromSelection() const override;
     void keyPressEvent(QKeyEvent *event) override;
-
-    // A note of more lines than this holds several in each display block.
-    static constexpr qsizetype kGroupedLines = 4096;
 
 private:
     void InsertNoteText(class QTextCursor &cursor, QStringView text);

@@ -317,7 +317,7 @@ void TKalvoranForm::ShowZoomedEditor(int row)
 
 void TKalvoranForm::WekMemoChange(int row)
 {
-    NoteEditor *editor = WeekEditors[row];
+    NoteEditor *editor = WeekNoteEditor(row);
     // Text put in by the program is no edit. Text arriving without the focus
     // is: a drag and drop gives the editor no focus, and dropped notes must
     // not be lost.
@@ -330,7 +330,7 @@ void TKalvoranForm::WekMemoChange(int row)
     // A long note would cost a copy of all of it at every key: it is taken
     // in at the next write-back. Its mark needs no more than this.
     HeldEditorTexts[row] = !empty && !cell.text[kind].isEmpty()
-                           && editor->document()->characterCount() > kEditorFillAtOnce;
+                           && editor->document()->characterCount() > kLongNoteLength;
     if (!HeldEditorTexts[row])
         cell.text[kind] = ToStoredText(editor->NoteText());
     cell.edited = true;

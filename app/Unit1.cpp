@@ -112,6 +112,7 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
     ConnectDataPage();
     ConnectICalendarButtons();
     ConnectHelp();
+    ConnectKeyboard();
 }
 
 TKalvoranForm::~TKalvoranForm()
@@ -503,11 +504,12 @@ void TKalvoranForm::SelectDate(DateSerial serial)
     const DayChanges changes = Model.SelectDate(serial);
     if (changes.weekRebuilt)
         LoadWeekEditors();
-    HeaderPaintBox->update();
-    CalPaintBox->update();
-    WekBtnPaintBox->update();
+    CalendarViewsChanged();
+    // The typing follows the day; a keyboard user moving through the days
+    // stays where the keys are.
     QPlainTextEdit *selected = WeekEditors[Model.SelectedWeekIndex()];
-    if (RzPageControl1->currentWidget() == WeekSheet && selected->isVisibleTo(this))
+    if (RzPageControl1->currentWidget() == WeekSheet && selected->isVisibleTo(this)
+        && !DateNavigationHasFocus())
         selected->setFocus();
     Timer1Timer();
 }

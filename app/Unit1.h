@@ -39,6 +39,7 @@
 
 class KoyomiUnit;
 class NoticeSound;
+class PaintBox;
 class QPainter;
 class TAction;
 class QPlainTextEdit;
@@ -312,6 +313,42 @@ public:
     WheelSteps CalWheel;
     WheelSteps WekWheel;
 
+    // Keyboard and screen readers (views/KeyboardNavigation.cpp)
+    // Focus policies, tab order, the keys of the painted boxes and the names
+    // assistive technology reads; run once from the constructor.
+    void ConnectKeyboard();
+    // The keys the focused month grid or day buttons use, which no shortcut
+    // takes from them there.
+    bool PaintBoxUsesKey(const PaintBox *box, int key, Qt::KeyboardModifiers modifiers) const;
+    // Arrows a day or a week, PageUp/PageDown a month (with Ctrl a year),
+    // Home today, Enter into the day's editor, the menu key (Shift+F10) the
+    // calendar menu at the selected day; true when the key was used.
+    bool CalPaintBoxKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Up/Down/Home/End move WekFocusRow, Enter selects its day (on the
+    // selected one: into its editor), Space as a left click, the menu key
+    // as a right click and the menu.
+    bool WekBtnPaintBoxKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // CalPopupMenu below the middle of an item of box (box pixels).
+    void CalPopupMenuAt(QWidget *box, const QRect &item);
+    // The selected day's week editor takes the focus, the week page shown.
+    void FocusWeekEditor();
+    // The focus is on the grid, the day buttons or a navigation button,
+    // which keep it when the date changes.
+    bool DateNavigationHasFocus() const;
+    // The month cell of the selected day; -1 before the first selection.
+    int SelectedCellIndex() const;
+    // As a click on month cell n: another day is selected, the zoom follows.
+    void SelectMonthCell(int n);
+    // What a screen reader says for month cell n (model/AccessibleNames.h).
+    QString MonthCellName(int n) const;
+    // Day button row's rectangle in WekBtnPaintBox.
+    QRect WeekButtonRect(int row) const;
+    // After the model changed: the heading, the grid and the day buttons
+    // repaint, their names follow.
+    void CalendarViewsChanged();
+    void UpdateAccessibleNames();
+    int WekFocusRow = 0; // the day button the keyboard is on, 0..6
+
     // Window placement
     // The outer bounds (frame included) of the settings file, kept fully
     // visible, applied before the first show. The frame is known only once
@@ -442,6 +479,8 @@ public:
     void InpColBtnClick();
     void ExpColBtnClick();
     void RefFontBtnClick();
+    // The font rows' names for assistive technology: caption, size, face.
+    void UpdateFontListNames();
     // The dialogs of these pages; tests put their own in place of the
     // platform's. nullopt or an empty path: cancelled.
     std::function<std::optional<TColor>(TColor current)> ColorChooser;

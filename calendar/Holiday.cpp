@@ -1,10 +1,11 @@
 #include "calendar/Holiday.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <iterator>
 
 #include "calendar/DateUtil.h"
+#include "calendar/Equinox.h"
 
 namespace {
 
@@ -12,46 +13,160 @@ constexpr int kCapacity = 30;
 constexpr int kSunday = 1;
 constexpr int kMonday = 2;
 
+// A date as yyyymmdd, so that periods compare as numbers.
+constexpr int32_t Ymd(int year, int month, int day)
+{
+    return year * 10000 + month * 100 + day;
+}
+constexpr int32_t kInForceSince1948 = Ymd(1948, 7, 20);
+constexpr int32_t kStillInForce = INT32_MAX;
+
+enum class RuleKind : uint8_t {
+    FixedDay,           // month, day
+    NthMonday,          // month, day = which Monday
+    VernalEquinox,      // in March
+    AutumnalEquinox,    // in September
+    SubstituteMonday,   // the day after a Sunday holiday, even when it is one already
+    SubstituteNextFree, // the first day after a Sunday holiday that is none
+    Between,            // a weekday between two holidays
+};
+
+// One holiday as one law defined it, with the days the law held it.
+struct HolidayRule {
+    int32_t first; // yyyymmdd: the rule holds for a day from first to last
+    int32_t last;
+    RuleKind kind;
+    int8_t month;
+    int8_t day;
+    const char16_t *name;
+};
+
+using enum RuleKind;
+
+// Every holiday from Japan's first solar year on, in the order of the year.
+// Periods run from the day a law or order came into force to the day before
+// the next one changed it. Sources: the decrees and orders as printed in
+// 法令全書 and their histories (太政官布告 第1号 1873-01-04, 第344号
+// 1873-10-14, 第23号 1878-06-05 and its change of 1879-07-05; 勅令 第19号
+// 休日ニ関スル件 1912-09-04, 第259号 1913-07-16, 第25号 1927-03-04); from
+// 1948-07-20 国民の祝日に関する法律 (法律第178号) and its amendments, with
+// the days each came into force; the one-day laws of the imperial events.
+constexpr HolidayRule kRules[] = {
+    {kInForceSince1948, kStillInForce, FixedDay, 1, 1, u"元日"},
+    {Ymd(1873, 10, 14), Ymd(1948, 7, 19), FixedDay, 1, 3, u"元始祭"},
+    {Ymd(1873, 10, 14), Ymd(1948, 7, 19), FixedDay, 1, 5, u"新年宴会"},
+    // Monday rule of the 1998 amendment, from 2000.
+    {Ymd(2000, 1, 1), kStillInForce, NthMonday, 1, 2, u"成人の日"},
+    {kInForceSince1948, Ymd(1999, 12, 31), FixedDay, 1, 15, u"成人の日"},
+    // The first new year's day of the old calendar, named 紀元節 in March
+    // 1873 and moved to 2/11 by the decree of October.
+    {Ymd(1873, 1, 29), Ymd(1873, 1, 29), FixedDay, 1, 29, u"神武天皇即位日"},
+    {Ymd(1873, 10, 14), Ymd(1912, 9, 3), FixedDay, 1, 30, u"孝明天皇祭"},
+    {Ymd(1873, 10, 14), Ymd(1948, 7, 19), FixedDay, 2, 11, u"紀元節"},
+    // The 1966 amendment (1966-06-25); the day fixed by cabinet order, from 1967.
+    {Ymd(1966, 6, 25), kStillInForce, FixedDay, 2, 11, u"建国記念の日"},
+    // The special law on the abdication, in force from 2019-04-30.
+    {Ymd(2019, 4, 30), kStillInForce, FixedDay, 2, 23, u"天皇誕生日"},
+    {Ymd(1989, 2, 24), Ymd(1989, 2, 24), FixedDay, 2, 24, u"昭和天皇の大喪の礼"},
+    {Ymd(1878, 6, 5), Ymd(1948, 7, 19), VernalEquinox, 3, 0, u"春季皇霊祭"},
+    {kInForceSince1948, kStillInForce, VernalEquinox, 3, 0, u"春分の日"},
+    {Ymd(1873, 10, 14), Ymd(1948, 7, 19), FixedDay, 4, 3, u"神武天皇祭"},
+    {Ymd(1959, 4, 10), Ymd(1959, 4, 10), FixedDay, 4, 10, u"皇太子明仁親王の結婚の儀"},
+    {Ymd(1927, 3, 4), Ymd(1948, 7, 19), FixedDay, 4, 29, u"天長節"},
+    {kInForceSince1948, Ymd(1989, 2, 16), FixedDay, 4, 29, u"天皇誕生日"},
+    // The 1989 amendment (1989-02-17), then the 2005 one from 2007.
+    {Ymd(1989, 2, 17), Ymd(2006, 12, 31), FixedDay, 4, 29, u"みどりの日"},
+    {Ymd(2007, 1, 1), kStillInForce, FixedDay, 4, 29, u"昭和の日"},
+    {Ymd(2019, 5, 1), Ymd(2019, 5, 1), FixedDay, 5, 1, u"即位の日"},
+    {kInForceSince1948, kStillInForce, FixedDay, 5, 3, u"憲法記念日"},
+    {Ymd(2007, 1, 1), kStillInForce, FixedDay, 5, 4, u"みどりの日"},
+    {kInForceSince1948, kStillInForce, FixedDay, 5, 5, u"こどもの日"},
+    {Ymd(1993, 6, 9), Ymd(1993, 6, 9), FixedDay, 6, 9, u"皇太子徳仁親王の結婚の儀"},
+    // The 1995 amendment from 1996, the Monday rule of 2001 from 2003; the
+    // Olympic special laws moved the day in 2020 and 2021.
+    {Ymd(2003, 1, 1), Ymd(2019, 12, 31), NthMonday, 7, 3, u"海の日"},
+    {Ymd(2022, 1, 1), kStillInForce, NthMonday, 7, 3, u"海の日"},
+    {Ymd(1996, 1, 1), Ymd(2002, 12, 31), FixedDay, 7, 20, u"海の日"},
+    {Ymd(2021, 7, 22), Ymd(2021, 7, 22), FixedDay, 7, 22, u"海の日"},
+    {Ymd(2020, 7, 23), Ymd(2020, 7, 23), FixedDay, 7, 23, u"海の日"},
+    {Ymd(2021, 7, 23), Ymd(2021, 7, 23), FixedDay, 7, 23, u"スポーツの日"},
+    {Ymd(2020, 7, 24), Ymd(2020, 7, 24), FixedDay, 7, 24, u"スポーツの日"},
+    {Ymd(1912, 9, 4), Ymd(1927, 3, 3), FixedDay, 7, 30, u"明治天皇祭"},
+    // The 2014 amendment, from 2016.
+    {Ymd(2021, 8, 8), Ymd(2021, 8, 8), FixedDay, 8, 8, u"山の日"},
+    {Ymd(2020, 8, 10), Ymd(2020, 8, 10), FixedDay, 8, 10, u"山の日"},
+    {Ymd(2016, 1, 1), Ymd(2019, 12, 31), FixedDay, 8, 11, u"山の日"},
+    {Ymd(2022, 1, 1), kStillInForce, FixedDay, 8, 11, u"山の日"},
+    {Ymd(1912, 9, 4), Ymd(1927, 3, 3), FixedDay, 8, 31, u"天長節"},
+    // The 1966 amendment, then the Monday rule of 2001 from 2003.
+    {Ymd(1966, 6, 25), Ymd(2002, 12, 31), FixedDay, 9, 15, u"敬老の日"},
+    {Ymd(2003, 1, 1), kStillInForce, NthMonday, 9, 3, u"敬老の日"},
+    {Ymd(1873, 10, 14), Ymd(1879, 7, 4), FixedDay, 9, 17, u"神嘗祭"},
+    {Ymd(1878, 6, 5), Ymd(1948, 7, 19), AutumnalEquinox, 9, 0, u"秋季皇霊祭"},
+    {kInForceSince1948, kStillInForce, AutumnalEquinox, 9, 0, u"秋分の日"},
+    // The 1966 amendment; Monday rule from 2000; renamed by the 2018
+    // amendment from 2020, when the Olympic laws moved it to July.
+    {Ymd(2000, 1, 1), Ymd(2019, 12, 31), NthMonday, 10, 2, u"体育の日"},
+    {Ymd(2022, 1, 1), kStillInForce, NthMonday, 10, 2, u"スポーツの日"},
+    {Ymd(1966, 6, 25), Ymd(1999, 12, 31), FixedDay, 10, 10, u"体育の日"},
+    {Ymd(1879, 7, 5), Ymd(1948, 7, 19), FixedDay, 10, 17, u"神嘗祭"},
+    {Ymd(2019, 10, 22), Ymd(2019, 10, 22), FixedDay, 10, 22, u"即位礼正殿の儀"},
+    // Taisho's birthday fell in the summer heat; its celebration moved here
+    // while 8/31 stayed a holiday.
+    {Ymd(1913, 7, 16), Ymd(1927, 3, 3), FixedDay, 10, 31, u"天長節祝日"},
+    {Ymd(1873, 10, 14), Ymd(1912, 9, 3), FixedDay, 11, 3, u"天長節"},
+    {Ymd(1927, 3, 4), Ymd(1948, 7, 19), FixedDay, 11, 3, u"明治節"},
+    {kInForceSince1948, kStillInForce, FixedDay, 11, 3, u"文化の日"},
+    {Ymd(1990, 11, 12), Ymd(1990, 11, 12), FixedDay, 11, 12, u"即位礼正殿の儀"},
+    {Ymd(1873, 10, 14), Ymd(1948, 7, 19), FixedDay, 11, 23, u"新嘗祭"},
+    {kInForceSince1948, kStillInForce, FixedDay, 11, 23, u"勤労感謝の日"},
+    {Ymd(1989, 2, 17), Ymd(2019, 4, 29), FixedDay, 12, 23, u"天皇誕生日"},
+    {Ymd(1927, 3, 4), Ymd(1948, 7, 19), FixedDay, 12, 25, u"大正天皇祭"},
+    // Substitute days from the 1973 amendment (1973-04-12), for the Sunday
+    // holiday's date; the 2005 amendment passes over holidays from 2007.
+    {Ymd(1973, 4, 12), Ymd(2006, 12, 31), SubstituteMonday, 0, 0, u"振替え休日"},
+    {Ymd(2007, 1, 1), kStillInForce, SubstituteNextFree, 0, 0, u"振替え休日"},
+    // The day between two holidays, from the 1985 amendment (1985-12-27).
+    {Ymd(1985, 12, 27), kStillInForce, Between, 0, 0, u"国民の休日"},
+};
+
 struct MonthDay {
     int month = 0;
     int day = 0;
 };
 
-// The approximations are only good for one span of years each; a day they
-// give outside the month means "no equinox row" rather than a bogus date.
-int CheckedDay(int year, int month, int64_t day)
+bool InForce(const HolidayRule &rule, int year, MonthDay date)
 {
-    return day >= 1 && day <= MonthDays(year, month) ? static_cast<int>(day) : 0;
+    const int32_t ymd = Ymd(year, date.month, date.day);
+    return ymd >= rule.first && ymd <= rule.last;
 }
 
-// Days of March / September; 0 when the formula gives no day of the month.
-// Before 1980 the 1900-1979 constants apply; the later constants put the
-// 1970s equinoxes a day off. 2100-2150 have constants of their own.
-int VernalEquinoxDay(int year)
+// The rule's day in the year, or {0, 0} when it names none.
+MonthDay RuleDate(const HolidayRule &rule, int year)
 {
-    if (year < 1980)
-        return CheckedDay(year, 3, static_cast<int64_t>(std::trunc(
-                                       20.8357 + 0.242194 * (year - 1980) - (year - 1983) / 4)));
-    const int64_t y = year; // Y * 242194 leaves 32 bits from 8867 on
-    // From 2100, which is no leap year, the 2100-2150 constant: the 1980 one
-    // would put the equinoxes a day early.
-    if (year >= 2100 && year <= 2150)
-        return CheckedDay(year, 3, (y * 242194 - 457693120) / 1000000 - (y - 1980) / 4);
-    return CheckedDay(year, 3, (y * 242194 - 458701020) / 1000000 - (y - 1980) / 4);
+    int day = 0;
+    switch (rule.kind) {
+    case FixedDay: day = rule.day; break;
+    case NthMonday: day = NthWeekday(year, rule.month, kMonday, rule.day); break;
+    case VernalEquinox: day = EquinoxDay(year, Equinox::Vernal); break;
+    case AutumnalEquinox: day = EquinoxDay(year, Equinox::Autumnal); break;
+    default: break;
+    }
+    if (day < 1 || day > MonthDays(year, rule.month))
+        return {};
+    return {rule.month, day};
 }
 
-int AutumnalEquinoxDay(int year)
+// The rule of one of the kinds in force on the date, or null.
+const HolidayRule *RuleInForce(int year, MonthDay date, RuleKind kind, RuleKind otherKind)
 {
-    if (year < 1980)
-        return CheckedDay(year, 9, static_cast<int64_t>(std::trunc(
-                                       23.2588 + 0.242194 * (year - 1980) - (year - 1983) / 4)));
-    const int64_t y = year;
-    if (year >= 2100 && year <= 2150)
-        return CheckedDay(year, 9, (y * 242194 - 455295320) / 1000000 - (y - 1980) / 4);
-    return CheckedDay(year, 9, (y * 242194 - 456295320) / 1000000 - (y - 1980) / 4);
+    for (const HolidayRule &rule : kRules)
+        if ((rule.kind == kind || rule.kind == otherKind) && InForce(rule, year, date))
+            return &rule;
+    return nullptr;
 }
 
-// The day after, or nullopt-like {0,0} when it falls into the next year.
+// The day after, or {0, 0} when it falls into the next year.
 MonthDay NextDay(int year, MonthDay date)
 {
     if (date.day < MonthDays(year, date.month))
@@ -60,17 +175,6 @@ MonthDay NextDay(int year, MonthDay date)
         return {date.month + 1, 1};
     return {};
 }
-
-// Substitute days exist since the law of 1973-04-12; earlier Sundays stay lost.
-bool SubstituteLawApplies(int year, MonthDay date)
-{
-    if (year != 1973)
-        return year > 1973;
-    return date.month > 4 || (date.month == 4 && date.day >= 12);
-}
-
-// The national holiday between two holidays exists since the end of 1985.
-constexpr int kFirstNationalHolidayYear = 1986;
 
 } // namespace
 
@@ -104,83 +208,45 @@ void HolidayTable::BuildYear(uint16_t buildYear)
     year = buildYear;
     count = 0;
     const int y = buildYear;
-    const auto add = [this](int month, int day, const char16_t *name) {
-        if (day > 0)
-            AddEntry(static_cast<int16_t>(month), static_cast<int16_t>(day),
-                     QString::fromUtf16(name));
+    const auto add = [this](MonthDay date, const char16_t *name) {
+        AddEntry(static_cast<int16_t>(date.month), static_cast<int16_t>(date.day),
+                 QString::fromUtf16(name));
     };
 
-    add(1, 1, u"元日");
-    add(1, y <= 1999 ? 15 : NthWeekday(y, 1, kMonday, 2), u"成人の日");
-    add(2, 11, u"建国記念の日");
-    if (y >= 2020)
-        add(2, 23, u"天皇誕生日");
-    if (y == 1989)
-        add(2, 24, u"昭和天皇の大喪の礼");
-    add(3, VernalEquinoxDay(y), u"春分の日");
-    if (y <= 1988)
-        add(4, 29, u"天皇誕生日");
-    else
-        add(4, 29, y <= 2006 ? u"みどりの日" : u"昭和の日");
-    if (y == 2019)
-        add(5, 1, u"即位の日");
-    add(5, 3, u"憲法記念日");
-    if (y >= 2007)
-        add(5, 4, u"みどりの日");
-    add(5, 5, u"こどもの日");
-    if (y == 1993)
-        add(6, 9, u"皇太子徳仁親王の結婚の儀");
-    if (y >= 1996) {
-        int day = NthWeekday(y, 7, kMonday, 3);
-        if (y <= 2002)
-            day = 20;
-        else if (y == 2020)
-            day = 23;
-        else if (y == 2021)
-            day = 22;
-        add(7, day, u"海の日");
+    for (const HolidayRule &rule : kRules) {
+        if (y < rule.first / 10000 || y > rule.last / 10000)
+            continue; // not in force this year; spares working out its day
+        const MonthDay date = RuleDate(rule, y);
+        if (date.month != 0 && InForce(rule, y, date))
+            add(date, rule.name);
     }
-    if (y == 2020 || y == 2021)
-        add(7, y == 2020 ? 24 : 23, u"スポーツの日");
-    if (y >= 2016)
-        add(8, y == 2020 ? 10 : y == 2021 ? 8 : 11, u"山の日");
-    add(9, y <= 2002 ? 15 : NthWeekday(y, 9, kMonday, 3), u"敬老の日");
-    add(9, AutumnalEquinoxDay(y), u"秋分の日");
-    if (y != 2020 && y != 2021)
-        add(10, y <= 1999 ? 10 : NthWeekday(y, 10, kMonday, 2),
-            y < 2020 ? u"体育の日" : u"スポーツの日");
-    if (y == 2019)
-        add(10, 22, u"即位礼正殿の儀");
-    add(11, 3, u"文化の日");
-    if (y == 1990)
-        add(11, 12, u"即位礼正殿の儀");
-    add(11, 23, u"勤労感謝の日");
-    if (y >= 1989 && y <= 2018)
-        add(12, 23, u"天皇誕生日");
 
     // count is read afresh each step: substitute rows are walked as well.
     for (int i = 0; i < count; ++i) {
         MonthDay date{entries[i].month, entries[i].day};
-        if (WeekdayOf(y, date.month, date.day) != kSunday || !SubstituteLawApplies(y, date))
+        if (WeekdayOf(y, date.month, date.day) != kSunday)
+            continue;
+        const HolidayRule *rule = RuleInForce(y, date, SubstituteMonday, SubstituteNextFree);
+        if (!rule)
             continue;
         date = NextDay(y, date);
         // Before 2007 the Monday is taken even when it already is a holiday.
-        while (y >= 2007 && date.month != 0 && FindEntry(date.month, date.day) >= 0)
+        while (rule->kind == SubstituteNextFree && date.month != 0
+               && FindEntry(date.month, date.day) >= 0)
             date = NextDay(y, date);
         if (date.month != 0)
-            add(date.month, date.day, u"振替え休日");
+            add(date, rule->name);
     }
 
-    if (y < kFirstNationalHolidayYear)
-        return;
     for (int i = 0; i < count; ++i) {
         const MonthDay between = NextDay(y, {entries[i].month, entries[i].day});
         if (between.month == 0 || FindEntry(between.month, between.day) >= 0
             || WeekdayOf(y, between.month, between.day) == kSunday)
             continue;
+        const HolidayRule *rule = RuleInForce(y, between, Between, Between);
         const MonthDay after = NextDay(y, between);
-        if (after.month != 0 && FindEntry(after.month, after.day) >= 0)
-            add(between.month, between.day, u"国民の休日");
+        if (rule && after.month != 0 && FindEntry(after.month, after.day) >= 0)
+            add(between, rule->name);
     }
 }
 

@@ -1,5 +1,9 @@
 #pragma once
-// Japanese public holidays, one year at a time.
+// Japanese public holidays, one year at a time: the holidays of the law in
+// force on each date, from 1873, the first year of the solar calendar (the
+// pre-war festival days under their names of the time); none before. Later
+// years than the laws know keep the law in force today; the equinox days
+// come from the sky up to 2999 (see Equinox.h) and are missing after.
 #include <cstdint>
 #include <QString>
 

@@ -41,6 +41,16 @@ bool SameDay(const std::optional<DateSerial> &a, const std::optional<DateSerial>
     return a && b && *a == *b + offset;
 }
 
+// Look-alike characters some libraries deliver in the stem position.
+QString WithTrueStem(QString cycle)
+{
+    if (cycle.startsWith(QStringLiteral("戌")))
+        cycle.replace(0, 1, QStringLiteral("戊"));
+    if (cycle.startsWith(QStringLiteral("葵")))
+        cycle.replace(0, 1, QStringLiteral("癸"));
+    return cycle;
+}
+
 } // namespace
 
 // One loaded library file, shared by the units that use it.
@@ -161,12 +171,7 @@ QString KoyomiUnit::OldCalendarText(int year, int month, int day)
     AppendPadded(text, lunarDay);
     text += QStringLiteral("日");
 
-    QString cycle = FromLibrary(eto(3, &scratch, &other));
-    // Look-alike characters some libraries deliver in the stem position.
-    if (cycle.startsWith(QStringLiteral("戌")))
-        cycle.replace(0, 1, QStringLiteral("戊"));
-    if (cycle.startsWith(QStringLiteral("葵")))
-        cycle.replace(0, 1, QStringLiteral("癸"));
+    const QString cycle = WithTrueStem(FromLibrary(eto(3, &scratch, &other)));
     text += QLatin1Char(' ') + cycle + QLatin1Char(' ') + rokuyoName;
 
     int32_t termState = 0;
@@ -191,6 +196,22 @@ QString KoyomiUnit::OldCalendarText(int year, int month, int day)
         season = QStringLiteral("八十八夜");
     else if (SameDay(date, risshun, 209))
         season = QStringLiteral("二百十日");
+    else if (SameDay(date, risshun, 219))
+        season = QStringLiteral("二百二十日");
+    else if (month == 6 && SameDay(date, EncodeDate(year, 6, kisetu(4, &termState)), 0))
+        season = QStringLiteral("入梅");
+    else if (month == 7 && SameDay(date, EncodeDate(year, 7, kisetu(5, &termState)), 0))
+        season = QStringLiteral("半夏生");
+    // The almanac's year, and with it the year's cycle, turns at 立春 (its
+    // eve, 節分, ends the old year); the line of 立春 names the new one.
+    if (SameDay(date, risshun, 0)) {
+        int32_t stem = -1;
+        const QString yearCycle = WithTrueStem(FromLibrary(eto(1, &stem, &other)));
+        if (!yearCycle.isEmpty()) {
+            const QString named = yearCycle + QStringLiteral("年");
+            season = season.isEmpty() ? named : season + QLatin1Char(' ') + named;
+        }
+    }
 
     // 彼岸 from three days before to three days after the equinox; 社日 on
     // the 戊 day of the ten-day cycle holding the equinox.

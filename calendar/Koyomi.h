@@ -21,9 +21,9 @@ public:
     KoyomiUnit(const KoyomiUnit &) = delete;
     KoyomiUnit &operator=(const KoyomiUnit &) = delete;
 
-    // Lunisolar date, sexagenary day, rokuyo and seasonal day; empty when the
-    // library is not ready, the year is outside 1900..2100 or the date does
-    // not exist.
+    // Lunisolar date, sexagenary day, rokuyo and seasonal day (on 立春 also
+    // the year's sexagenary name, "甲辰年"); empty when the library is not
+    // ready, the year is outside 1900..2100 or the date does not exist.
     QString OldCalendarText(int year, int month, int day);
 
     bool Ready = false;

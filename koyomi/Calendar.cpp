@@ -41,6 +41,8 @@ YearTable BuildYearTable(int year)
         table.dohyoFirstDay[s] = TermDay(year, kDohyoDegrees[s]);
         table.dohyoLastDay[s] = table.termDay[kSeasonStartTerm[s]] - 1;
     }
+    table.nyubaiDay = TermDay(year, 80);
+    table.hangeshoDay = TermDay(year, 100);
 
     std::array<long, kPrincipalCount> principal{};
     principal[0] = TermDay(year - 1, 270);
@@ -165,6 +167,12 @@ int SexagenaryIndex(long dayNumber)
 {
     // 2024-01-01 (day number 2460311) was a 甲子 day.
     return int(((dayNumber - 2460311) % 60 + 60) % 60);
+}
+
+int YearSexagenaryIndex(const YearTable &table, long dayNumber)
+{
+    const int year = dayNumber < table.termDay[kRisshunTerm] ? table.year - 1 : table.year;
+    return ((year - 1984) % 60 + 60) % 60;
 }
 
 } // namespace koyomi

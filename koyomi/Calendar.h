@@ -37,6 +37,9 @@ struct YearTable {
     // ends on (the day before 立春, 立夏, 立秋, 立冬).
     long dohyoFirstDay[4] = {};
     long dohyoLastDay[4] = {};
+    // 入梅 and 半夏生: the sun at 80 and 100 degrees.
+    long nyubaiDay = 0;
+    long hangeshoDay = 0;
     // True when the 天保暦 rules fixing months 2, 5, 8 and 11 could not all
     // hold and one fixed month had to give way (see BuildYearTable).
     bool fixedMonthDropped = false;
@@ -57,5 +60,8 @@ int TermOf(const YearTable &table, long dayNumber);
 bool IsDohyo(const YearTable &table, long dayNumber);
 // Position in the sexagenary cycle, 0 甲子 .. 59 癸亥.
 int SexagenaryIndex(long dayNumber);
+// Position of the year that holds the day, the year turning at 立春 as the
+// almanac counts it (1984 from its 立春 is 甲子).
+int YearSexagenaryIndex(const YearTable &table, long dayNumber);
 
 } // namespace koyomi

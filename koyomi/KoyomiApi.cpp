@@ -138,11 +138,12 @@ const char *RokuyoDll(int32_t *lunarMonth, int32_t *lunarDay, int32_t *)
 
 const char *EtoDll(int32_t which, int32_t *stemIndex, int32_t *)
 {
-    if (!current.table || which != 3) {
+    if (!current.table || (which != 1 && which != 3)) {
         Store(stemIndex, -1);
         return "";
     }
-    const int index = SexagenaryIndex(current.dayNumber);
+    const int index = which == 1 ? YearSexagenaryIndex(*current.table, current.dayNumber)
+                                 : SexagenaryIndex(current.dayNumber);
     Store(stemIndex, index % 10);
     std::strcpy(cycleText, kStemNames[index % 10]);
     std::strcat(cycleText, kBranchNames[index % 12]);
@@ -168,15 +169,17 @@ int32_t KisetuDll(int32_t which, int32_t *termState)
     const YearTable *table = CachedYearTable(year);
     if (!table)
         return 0;
-    int term;
+    long dayNumber;
     switch (which) {
-    case 1: term = kRisshunTerm; break;
-    case 2: term = kVernalEquinoxTerm; break;
-    case 3: term = kAutumnalEquinoxTerm; break;
+    case 1: dayNumber = table->termDay[kRisshunTerm]; break;
+    case 2: dayNumber = table->termDay[kVernalEquinoxTerm]; break;
+    case 3: dayNumber = table->termDay[kAutumnalEquinoxTerm]; break;
+    case 4: dayNumber = table->nyubaiDay; break;
+    case 5: dayNumber = table->hangeshoDay; break;
     default: return 0;
     }
     int y, m, d;
-    CivilFromDayNumber(table->termDay[term], y, m, d);
+    CivilFromDayNumber(dayNumber, y, m, d);
     return d;
 }
 

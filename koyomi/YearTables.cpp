@@ -22,6 +22,8 @@ struct StoredYear {
     long termDay[kTermCount];
     long dohyoFirstDay[4];
     long dohyoLastDay[4];
+    long nyubaiDay;
+    long hangeshoDay;
     int fixedMonthDropped;
 };
 
@@ -43,6 +45,8 @@ YearTable Unpacked(const StoredYear &stored)
         table.dohyoFirstDay[s] = stored.dohyoFirstDay[s];
         table.dohyoLastDay[s] = stored.dohyoLastDay[s];
     }
+    table.nyubaiDay = stored.nyubaiDay;
+    table.hangeshoDay = stored.hangeshoDay;
     table.fixedMonthDropped = stored.fixedMonthDropped != 0;
     return table;
 }

@@ -36,8 +36,9 @@ KOYOMI_EXPORT void SetdataDll(double latitude, double longitude, int32_t zero1, 
 KOYOMI_EXPORT const char *RokuyoDll(int32_t *lunarMonth, int32_t *lunarDay, int32_t *scratch);
 
 // which = 3: sexagenary name of the set day, stem first ("甲子" .. "癸亥"),
-// and its stem index 0 (甲) .. 9 (癸). Any other which, or no set date: ""
-// and -1. unused is not touched.
+// and its stem index 0 (甲) .. 9 (癸); which = 1: the same of the set day's
+// year, which turns at 立春 as in the almanac. Any other which, or no set
+// date: "" and -1. unused is not touched.
 KOYOMI_EXPORT const char *EtoDll(int32_t which, int32_t *stemIndex, int32_t *unused);
 
 // Name of the solar term whose moment falls on the set day; otherwise "土用"
@@ -47,9 +48,10 @@ KOYOMI_EXPORT const char *EtoDll(int32_t which, int32_t *stemIndex, int32_t *unu
 KOYOMI_EXPORT const char *SekkiDll(int32_t *scratch, int32_t *termState, int32_t *unused);
 
 // Day of the month of 立春 in February (which = 1), of the vernal equinox in
-// March (2) or of the autumnal equinox in September (3), for the year held in
-// termState (as SekkiDll wrote it; the set year when termState is null).
-// 0 for any other which or a year outside 1900..2100.
+// March (2), of the autumnal equinox in September (3), of 入梅 in June (4,
+// the sun at 80 degrees) or of 半夏生 in July (5, at 100 degrees), for the
+// year held in termState (as SekkiDll wrote it; the set year when termState
+// is null). 0 for any other which or a year outside 1900..2100.
 KOYOMI_EXPORT int32_t KisetuDll(int32_t which, int32_t *termState);
 
 #ifdef __cplusplus

@@ -94,6 +94,31 @@ std::optional<DateSerial> MoveTarget(int tag, const CalDate &selected, DateSeria
     }
 }
 
+std::optional<int> CalendarKeyStep(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    if (held == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_Right: return MoveTag::Day;
+        case Qt::Key_Left: return -MoveTag::Day;
+        case Qt::Key_Down: return MoveTag::Week;
+        case Qt::Key_Up: return -MoveTag::Week;
+        case Qt::Key_PageDown: return MoveTag::Month;
+        case Qt::Key_PageUp: return -MoveTag::Month;
+        case Qt::Key_Home: return MoveTag::Today;
+        default: return std::nullopt;
+        }
+    }
+    if (held == Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_PageDown: return MoveTag::Year;
+        case Qt::Key_PageUp: return -MoveTag::Year;
+        default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<DateSerial> NextFullMoonTarget(const CalDate &selected)
 {
     return NextPhaseTarget(selected, kFullMoon);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 #include "calendar/DateUtil.h"
 
@@ -34,6 +35,12 @@ enum : int { Today = 0, Day = 1, Week = 2, Month = 3, Year = 4 };
 // day, except that 29 February becomes 28 February in a common year.
 // nullopt for an unknown tag or a selected date that does not exist.
 std::optional<DateSerial> MoveTarget(int tag, const CalDate &selected, DateSerial now);
+
+// The movement a key makes on the focused month grid, as the tag of a
+// movement action: arrows a day or a week, PageUp/PageDown a month, with Ctrl
+// a year, Home today. nullopt for any other key or modifier (the keypad's
+// own modifier does not count).
+std::optional<int> CalendarKeyStep(int key, Qt::KeyboardModifiers modifiers);
 
 // The moment (local, plus half an hour) of the first full or new moon on a
 // later day than the selected one; a phase on the selected day is skipped.

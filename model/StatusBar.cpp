@@ -29,11 +29,17 @@ QString CountDatePart(const CountDateRec &countDate, DateSerial base)
 
 } // namespace
 
+QString MoonReadingText(double age, double illumination, double phase)
+{
+    return QString::asprintf("月齢 %.2f (%.2f%%", age, illumination * 100.0) + WaxingMark(phase)
+           + QLatin1Char(')');
+}
+
 QString MoonPaneText(int hour, int minute, const MoonInfo &reading)
 {
-    return QString::asprintf("%02u:%02u  月齢 %.2f (%.2f%%", static_cast<unsigned>(hour),
-                             static_cast<unsigned>(minute), reading.age, reading.illumination * 100.0)
-        + WaxingMark(reading.phase) + QLatin1Char(')');
+    return QString::asprintf("%02u:%02u  ", static_cast<unsigned>(hour),
+                             static_cast<unsigned>(minute))
+           + MoonReadingText(reading.age, reading.illumination, reading.phase);
 }
 
 QString TodayDistanceText(DateSerial selected, DateSerial today)

@@ -20,6 +20,9 @@ inline const QString StatusPane2Sample = QStringLiteral(" 9999日後 ");
 // Left text margin of pane 3, pixels.
 inline constexpr int StatusPane3Margin = 6;
 
+// The moon as the status bar names it: "月齢 12.34 (93.50%↑)", the age in
+// days, the lit fraction in per cent and "↑" while waxing, "↓" while waning.
+QString MoonReadingText(double age, double illumination, double phase);
 // Pane 1: "21:05  月齢 12.34 (93.50%↑)"; the time is always the clock's, the
 // moon the reading chosen by SttMoonInfCheckBox.
 QString MoonPaneText(int hour, int minute, const MoonInfo &reading);

@@ -135,6 +135,13 @@ void TKalvoranForm::ConnectAppearancePage()
         list->setUniformItemSizes(true);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
     }
+    // A screen reader reads the rows as they are drawn: without the group
+    // mark, and a font with its size and face.
+    for (int row = 0; row < OptColListBox->count(); ++row) {
+        QListWidgetItem *item = OptColListBox->item(row);
+        item->setData(Qt::AccessibleTextRole, ParseColorListRow(item->text()).text);
+    }
+    UpdateFontListNames();
     connect(OptColListBox, &QListWidget::itemDoubleClicked, this, [this] { RefColBtnClick(); });
     connect(RefColBtn, &QPushButton::clicked, this, [this] { RefColBtnClick(); });
     connect(OptFontListBox, &QListWidget::itemDoubleClicked, this, [this] { RefFontBtnClick(); });
@@ -176,6 +183,19 @@ void TKalvoranForm::OptFontListBoxDrawItem(QPainter &canvas, int row, bool selec
     canvas.setFont(layout.faceFont);
     canvas.setPen(text);
     DrawTextTop(canvas, layout.facePos.x(), layout.facePos.y(), layout.faceFont.family());
+}
+
+void TKalvoranForm::UpdateFontListNames()
+{
+    for (int row = 0; row < OptFontListBox->count() && row < FontSlotCount; ++row) {
+        const FontRecord &slot = FontSlots[row];
+        OptFontListBox->item(row)->setData(
+            Qt::AccessibleTextRole,
+            QStringLiteral("%1 %2 %3")
+                .arg(QString::fromUtf16(FontSlotTable[row].caption))
+                .arg(slot.size)
+                .arg(SlotFont(slot, font()).family()));
+    }
 }
 
 void TKalvoranForm::RefColBtnClick()
@@ -275,6 +295,7 @@ void TKalvoranForm::RefFontBtnClick()
 
     setFont(SlotFont(FontSlots[FontSlot::BaseFont], font()));
     OptFontListBox->viewport()->update();
+    UpdateFontListNames();
     if (i == FontSlot::BaseFont)
         MakeNavGlyphs(this, SlotColor(ColorSlots[ColorSlot::BackGr]),
                       SlotColor(ColorSlots[ColorSlot::ForeGr]));

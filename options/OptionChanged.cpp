@@ -104,9 +104,7 @@ void TKalvoranForm::OptionChanged(QObject *sender)
     Model.ForceRebuild = true;
     Model.DayChanged();
     MemRzTabControlChange(MemRzTabControl->currentIndex());
-    HeaderPaintBox->update();
-    CalPaintBox->update();
-    WekBtnPaintBox->update();
+    CalendarViewsChanged();
     // The status bar's count dates and moon pane follow at once, not at the
     // next tick.
     Timer1Timer();

@@ -8,7 +8,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libical-dev
   fonts-noto-cjk xvfb xauth openbox dbus-daemon
+  at-spi2-core python3-pyatspi xdotool
   qt6-svg-dev qt6-translations-l10n desktop-file-utils appstream dpkg-dev file
+  # Independent ephemeris for tests/reference/make_equinox_reference.py (run by hand).
+  python3-ephem
+  # The outside timing's X event watcher (bench/outside, scripts/outside_timing.sh).
   libx11-dev libxdamage-dev libxfixes-dev libxtst-dev
 )
 missing=()

@@ -22,6 +22,7 @@
 #include "calendar/Holiday.h"
 #include "options/ActionList1.h"
 #include "views/Glyphs.h"
+#include "views/KeyboardNavigation.h"
 #include "views/MoonImage.h"
 #include "views/PaintBox.h"
 
@@ -464,6 +465,8 @@ void TKalvoranForm::CalPaintBoxPaint(QPainter &canvas)
 {
     PaintMonthGrid(canvas, CalPaintBox->width(), CalPaintBox->height(), CalGeometry(),
                    MonthGrid());
+    if (CalPaintBox->hasFocus() && SelectedCellIndex() >= 0)
+        DrawFocusFrame(canvas, CalGeometry().CellRect(SelectedCellIndex()));
 }
 
 void TKalvoranForm::CalPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers,
@@ -472,14 +475,9 @@ void TKalvoranForm::CalPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardMod
     const int n = CalGeometry().CellAt(x, y);
     if (n < 0)
         return;
-    const calinf_rec &cell = Model.MonthCells[n];
-    if (cell.day != 0) {
-        if (doubleClick || cell.day == Model.SelDay)
-            return;
-        if (WeekZoomed)
-            ShowZoomedEditor(n % 7);
-        if (const std::optional<DateSerial> serial = EncodeDate(cell.year, cell.month, cell.day))
-            SelectDate(*serial);
+    if (Model.MonthCells[n].day != 0) {
+        if (!doubleClick)
+            SelectMonthCell(n);
         return;
     }
     if (button != Qt::LeftButton)

@@ -4,8 +4,12 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "views/AccessibleItems.h"
+
 PaintBox::PaintBox(const QString &name, QWidget *parent) : QWidget(parent)
 {
+    // Before any box can be asked for its interface.
+    InstallPaintBoxAccessibility();
     setObjectName(name);
     setAutoFillBackground(true);
 }

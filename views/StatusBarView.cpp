@@ -41,9 +41,7 @@ void TKalvoranForm::Timer1Timer(QObject *sender)
     if (tick.todayChanged
         || !(today == CalDate{Model.TodayYear, Model.TodayMonth, Model.TodayDay})) {
         Model.SetToday(today);
-        HeaderPaintBox->update();
-        CalPaintBox->update();
-        WekBtnPaintBox->update();
+        CalendarViewsChanged();
     }
     const StatusPaneTexts texts
         = StatusPanes(Clock, SelectedDate(), SttMoonInfCheckBox->isChecked(),

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -23,6 +24,7 @@
 #include "options/ActionList1.h"
 #include "views/FindResultList.h"
 #include "views/InputMethod.h"
+#include "views/KeyboardNavigation.h"
 #include "views/MonthView.h"
 #include "views/MoonImage.h"
 #include "views/NoteEditor.h"
@@ -269,6 +271,8 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
                         QString::fromUtf16(cell.holiday_name));
         }
     }
+    if (WekBtnPaintBox->hasFocus())
+        DrawFocusFrame(canvas, WeekButtonRect(std::clamp(WekFocusRow, 0, kWeekCellCount - 1)));
 }
 
 void TKalvoranForm::WekBtnPaintBoxMouseDown(Qt::MouseButton button, int x, int y)
@@ -310,9 +314,19 @@ void TKalvoranForm::WekBtnPaintBoxMouseDown(Qt::MouseButton button, int x, int y
 void TKalvoranForm::ShowZoomedEditor(int row)
 {
     ZoomedRow = row;
-    WeekEditors[row]->setGeometry(WekMemPanel->rect());
-    for (int i = 0; i < 7; ++i)
-        WeekEditors[i]->setVisible(i == row);
+    QPlainTextEdit *zoomed = WeekEditors[row];
+    zoomed->setGeometry(WekMemPanel->rect());
+    zoomed->show();
+    // Typing goes on in the zoomed editor: the focus of an editor that hides
+    // would otherwise fall on whatever control comes next.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused != zoomed
+        && std::find(WeekEditors.begin(), WeekEditors.end(), focused) != WeekEditors.end())
+        zoomed->setFocus();
+    for (int i = 0; i < 7; ++i) {
+        if (i != row)
+            WeekEditors[i]->hide();
+    }
 }
 
 void TKalvoranForm::WekMemoChange(int row)

@@ -27,7 +27,7 @@ int main(int argc, char **argv)
         std::fprintf(out, "}, {");
         for (long day : t.dohyoLastDay)
             std::fprintf(out, "%ld, ", day);
-        std::fprintf(out, "}, %d},\n", t.fixedMonthDropped ? 1 : 0);
+        std::fprintf(out, "}, %ld, %ld, %d},\n", t.nyubaiDay, t.hangeshoDay, t.fixedMonthDropped ? 1 : 0);
     }
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -187,10 +187,11 @@ TEST(HolidayTable, AddEntryRefusesBeyondCapacityAndBadDates)
 TEST(HolidayTable, YearsOutsideTheFormulasStaySound)
 {
     HolidayTable table;
-    // Every year the table can hold: only existing dates, never past capacity.
+    // Every year the table can hold: only existing dates, never past capacity;
+    // holidays from the first solar year on.
     for (int year = 0; year <= UINT16_MAX; ++year) {
         table.BuildYear(uint16_t(year));
-        ASSERT_GE(table.count, 1) << year;
+        ASSERT_GE(table.count, year >= 1873 ? 1 : 0) << year;
         ASSERT_LE(table.count, 30) << year;
         for (int i = 0; i < table.count; ++i) {
             const HolidayEntry &e = table.entries[i];
@@ -270,8 +271,10 @@ TEST(HolidayTable, EquinoxDaysAgreeWithTheCabinetOfficeList)
 // Equinox days 2099-2150 by the formulas of 新こよみ便利帳 (恒星社厚生閣) for
 // 1980-2099 (20.8431 / 23.2488) and 2100-2150 (21.8510 / 24.2488 + 0.242194
 // (Y - 1980) - INT((Y - 1980) / 4)), as quoted in oshiete.goo.ne.jp/qa/62411
-// and used by koyomi8.com/syunbun.htm; 2099 and 2100 also agree with the sun's
-// longitude worked out by libkoyomi.so. 2100 is no leap year: 3/20 and 9/23.
+// and used by koyomi8.com/syunbun.htm, except 2107: the formula gives 9/24,
+// but the sun reaches 180 degrees at 23:36 JST on 9/23 by PyEphem, 23:39 by
+// the program's own sky. Every day agrees with PyEphem. 2100 is no leap
+// year: 3/20 and 9/23.
 TEST(HolidayTable, EquinoxDaysPast2099)
 {
     const int vernal[] = {
@@ -285,7 +288,7 @@ TEST(HolidayTable, EquinoxDaysPast2099)
     };
     const int autumnal[] = {
         23,                                                         // 2099
-        23, 23, 23, 24, 23, 23, 23, 24, 23, 23,                     // 2100s
+        23, 23, 23, 24, 23, 23, 23, 23, 23, 23,                     // 2100s
         23, 23, 23, 23, 23, 23, 23, 23, 23, 23,                     // 2110s
         23, 23, 23, 23, 23, 23, 23, 23, 23, 23,                     // 2120s
         23, 23, 23, 23, 23, 23, 23, 23, 23, 23,                     // 2130s

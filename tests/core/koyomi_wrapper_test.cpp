@@ -33,6 +33,9 @@ struct FakeKoyomiAnswers {
     int32_t setMonth = 0;
     int32_t setDay = 0;
     int32_t setdataCalls = 0;
+    const char *yearCycle = "";
+    int32_t nyubaiDay = 0;
+    int32_t hangeshoDay = 0;
 };
 
 TEST(KoyomiUnit, LoadsTheLibraryBesideTheExecutable)
@@ -63,7 +66,6 @@ TEST(KoyomiUnit, LinesFromTheRealLibrary)
         {2024, 1, 1, "11月20日 甲子 赤口"},
         {2024, 2, 10, " 1月 1日 甲辰 先勝"},
         {2024, 2, 3, "12月24日 丁酉 大安 節分"}, // 土用 by the library, 節分 wins
-        {2024, 2, 4, "12月25日 戊戌 赤口 立春"},
         {2024, 1, 25, "12月15日 戊子 友引 冬土用"},
         {2024, 2, 1, "12月22日 乙未 先負 土用"}, // 土用 outside its month stays plain
         {2024, 4, 25, " 3月17日 己未 先勝 春土用"},
@@ -79,6 +81,14 @@ TEST(KoyomiUnit, LinesFromTheRealLibrary)
         {2024, 9, 19, " 8月17日 丙戌 赤口 秋彼岸入"},
         {2024, 9, 21, " 8月19日 戊子 友引 秋社日"},
         {2024, 9, 25, " 8月23日 壬辰 赤口 秋彼岸明"},
+        // 入梅 and 半夏生 when the sun reaches 80 and 100 degrees (暦要項
+        // 2024: 06-10, 07-01; PyEphem 18:33 and 17:31 JST); 二百二十日 is
+        // 立春 + 219 days; the year's cycle turns at 立春: 甲辰 ((2024 - 4)
+        // mod 60 = 40). New moons 06-06, 07-06 (so 07-01 is 5月26日), 09-03.
+        {2024, 2, 4, "12月25日 戊戌 赤口 立春 甲辰年"},
+        {2024, 6, 10, " 5月 5日 乙巳 先負 入梅"},
+        {2024, 7, 1, " 5月26日 丙寅 赤口 半夏生"},
+        {2024, 9, 10, " 8月 8日 丁丑 先負 二百二十日"},
         // 2016: 春分 03-20 is a 辛 day, so its 戊 day is the first day of 彼岸.
         {2016, 3, 17, " 2月 9日 戊戌 仏滅 春彼岸入 春社日"},
         // 2025: 秋分 09-23 is an 乙 day, so its 戊 day is the last day of 彼岸.
@@ -203,6 +213,53 @@ TEST_F(KoyomiUnitWithFake, SeasonalDays)
     answers->equinoxStem = 0; // 甲: 戊 four days later
     EXPECT_EQ(unit->OldCalendarText(2024, 9, 26), QStringLiteral(" 1月 1日 甲子 大安 秋社日"));
     EXPECT_EQ(unit->OldCalendarText(2024, 9, 19), QStringLiteral(" 1月 1日 甲子 大安 秋彼岸入"));
+}
+
+TEST_F(KoyomiUnitWithFake, DaysOfTheRainySeasonAndTheYearsCycle)
+{
+    answers->risshunDay = 4;
+    answers->nyubaiDay = 11;
+    answers->hangeshoDay = 2;
+    Set(answers->yearCycle, "甲辰");
+    struct Row {
+        int month, day;
+        const char *term; // the library's answer
+        const char *line;
+    };
+    const Row rows[] = {
+        // 立春 names the year that begins; so does a 立春 the library did not name.
+        {2, 4, "立春", " 1月 1日 甲子 大安 立春 甲辰年"},
+        {2, 4, "－－", " 1月 1日 甲子 大安 甲辰年"},
+        {2, 5, "－－", " 1月 1日 甲子 大安"},
+        // 立春 + 219 days, counted as 二百十日 is.
+        {9, 10, "－－", " 1月 1日 甲子 大安 二百二十日"},
+        {9, 9, "－－", " 1月 1日 甲子 大安"},
+        {9, 11, "－－", " 1月 1日 甲子 大安"},
+        // The days of the library's KisetuDll 4 and 5, in their months only;
+        // they replace what the library named, as the counted days do.
+        {6, 11, "芒種", " 1月 1日 甲子 大安 入梅"},
+        {6, 10, "－－", " 1月 1日 甲子 大安"},
+        {7, 2, "－－", " 1月 1日 甲子 大安 半夏生"},
+        {6, 2, "－－", " 1月 1日 甲子 大安"},
+        {8, 2, "土用", " 1月 1日 甲子 大安 土用"},
+    };
+    for (const Row &r : rows) {
+        Set(answers->term, r.term);
+        EXPECT_EQ(unit->OldCalendarText(2024, r.month, r.day).toStdString(), r.line)
+            << r.month << "-" << r.day;
+    }
+    // The look-alike stems are mended in the year's name too.
+    Set(answers->term, "立春");
+    Set(answers->yearCycle, "葵卯");
+    EXPECT_EQ(unit->OldCalendarText(2024, 2, 4), QStringLiteral(" 1月 1日 甲子 大安 立春 癸卯年"));
+    // A library without these answers adds nothing.
+    Set(answers->yearCycle, "");
+    answers->nyubaiDay = 0;
+    answers->hangeshoDay = 0;
+    EXPECT_EQ(unit->OldCalendarText(2024, 2, 4), QStringLiteral(" 1月 1日 甲子 大安 立春"));
+    Set(answers->term, "－－");
+    EXPECT_EQ(unit->OldCalendarText(2024, 6, 11), QStringLiteral(" 1月 1日 甲子 大安"));
+    EXPECT_EQ(unit->OldCalendarText(2024, 7, 2), QStringLiteral(" 1月 1日 甲子 大安"));
 }
 
 TEST_F(KoyomiUnitWithFake, YearsOutsideTheRangeDoNotCallTheLibrary)

@@ -79,6 +79,45 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{{2024, 5, 17}, 5, "none"},
         MoveCase{{2023, 2, 29}, MoveTag::Day, "none"}));
 
+// The keys of the focused month grid: each moves as one movement command.
+TEST(Navigation, CalendarKeySteps)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<int> step;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Case cases[] = {
+        {Qt::Key_Right, none, MoveTag::Day},
+        {Qt::Key_Left, none, -MoveTag::Day},
+        {Qt::Key_Down, none, MoveTag::Week},
+        {Qt::Key_Up, none, -MoveTag::Week},
+        {Qt::Key_PageDown, none, MoveTag::Month},
+        {Qt::Key_PageUp, none, -MoveTag::Month},
+        {Qt::Key_PageDown, Qt::ControlModifier, MoveTag::Year},
+        {Qt::Key_PageUp, Qt::ControlModifier, -MoveTag::Year},
+        {Qt::Key_Home, none, MoveTag::Today},
+        // The keypad's arrows are the same keys.
+        {Qt::Key_Right, Qt::KeypadModifier, MoveTag::Day},
+        {Qt::Key_PageUp, Qt::ControlModifier | Qt::KeypadModifier, -MoveTag::Year},
+        // Other modifiers and keys are left to whoever else wants them.
+        {Qt::Key_Right, Qt::ControlModifier, std::nullopt},
+        {Qt::Key_Right, Qt::ShiftModifier, std::nullopt},
+        {Qt::Key_Down, Qt::AltModifier, std::nullopt},
+        {Qt::Key_PageDown, Qt::ShiftModifier, std::nullopt},
+        {Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt},
+        {Qt::Key_Home, Qt::ControlModifier, std::nullopt},
+        {Qt::Key_End, none, std::nullopt},
+        {Qt::Key_Tab, none, std::nullopt},
+        {Qt::Key_Return, none, std::nullopt},
+        {Qt::Key_A, none, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CalendarKeyStep(c.key, c.modifiers), c.step)
+            << "key " << std::hex << c.key << " modifiers " << c.modifiers.toInt();
+}
+
 // ---- Full and new moon ----------------------------------------------------------------
 
 TEST(Navigation, NextMoonTargetsAndCaptions)

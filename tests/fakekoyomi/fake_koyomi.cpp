@@ -19,6 +19,9 @@ struct FakeKoyomiAnswers {
     int32_t setMonth = 0;
     int32_t setDay = 0;
     int32_t setdataCalls = 0;
+    const char *yearCycle = ""; // EtoDll(1)
+    int32_t nyubaiDay = 0;      // KisetuDll(4)
+    int32_t hangeshoDay = 0;    // KisetuDll(5)
 };
 
 static FakeKoyomiAnswers answers;
@@ -42,8 +45,12 @@ FAKE_EXPORT const char *RokuyoDll(int32_t *lunarMonth, int32_t *lunarDay, int32_
     return answers.rokuyo;
 }
 
-FAKE_EXPORT const char *EtoDll(int32_t, int32_t *stemIndex, int32_t *)
+FAKE_EXPORT const char *EtoDll(int32_t which, int32_t *stemIndex, int32_t *)
 {
+    if (which == 1) {
+        *stemIndex = -1;
+        return answers.yearCycle;
+    }
     const bool equinox = (answers.setMonth == 3 && answers.setDay == answers.vernalDay)
         || (answers.setMonth == 9 && answers.setDay == answers.autumnalDay);
     *stemIndex = equinox ? answers.equinoxStem : answers.stem;
@@ -61,6 +68,13 @@ FAKE_EXPORT int32_t KisetuDll(int32_t which, int32_t *termState)
 {
     if (!termState || *termState != 7)
         return 0;
-    return which == 1 ? answers.risshunDay : which == 2 ? answers.vernalDay : answers.autumnalDay;
+    switch (which) {
+    case 1: return answers.risshunDay;
+    case 2: return answers.vernalDay;
+    case 3: return answers.autumnalDay;
+    case 4: return answers.nyubaiDay;
+    case 5: return answers.hangeshoDay;
+    default: return 0;
+    }
 }
 #endif

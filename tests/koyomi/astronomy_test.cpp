@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "Astronomy.h"
@@ -151,6 +152,37 @@ TEST(Astronomy, PublishedMoments)
             << p.day;
         EXPECT_EQ(JstDayNumber(jde), DayNumberFromCivil(p.year, p.month, p.day))
             << p.kind << " " << p.year << "-" << p.month << "-" << p.day;
+    }
+}
+
+struct ReferenceEquinoxes {
+    int year;
+    int64_t vernal; // seconds since 1970-01-01 00:00 UT
+    double vernalDeltaT;
+    int64_t autumnal;
+    double autumnalDeltaT;
+};
+
+// PyEphem 4.1.4 (Debian's python3-ephem), an independent ephemeris, written
+// by tests/reference/make_equinox_reference.py.
+constexpr ReferenceEquinoxes kPyEphemEquinoxes[] = {
+#include "tests/reference/equinoxes_pyephem.inc"
+};
+
+TEST(Astronomy, EquinoxesMatchAnIndependentEphemeris)
+{
+    // Compared in terrestrial time, so that the two models of the earth's
+    // rotation do not enter: 1873-2150 agree within 19 s (1909-03, the
+    // largest), about a second of arc of the sun's longitude.
+    constexpr double kUnixEpochJd = 2440587.5;
+    for (const ReferenceEquinoxes &r : kPyEphemEquinoxes) {
+        const double vernal = kUnixEpochJd + (double(r.vernal) + r.vernalDeltaT) / 86400.0;
+        const double autumnal = kUnixEpochJd + (double(r.autumnal) + r.autumnalDeltaT) / 86400.0;
+        EXPECT_NEAR(SecondsBetween(SunLongitudeMoment(0, SunLongitudeGuess(r.year, 0)), vernal), 0.0, 25.0)
+            << r.year;
+        EXPECT_NEAR(SecondsBetween(SunLongitudeMoment(180, SunLongitudeGuess(r.year, 180)), autumnal), 0.0,
+                    25.0)
+            << r.year;
     }
 }
 

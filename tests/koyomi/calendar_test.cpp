@@ -313,15 +313,55 @@ TEST(KoyomiLibrary, KisetuDll)
         EXPECT_EQ(KisetuDll(2, &state), r.vernal) << r.year;
         EXPECT_EQ(KisetuDll(3, &state), r.autumnal) << r.year;
     }
+    // 入梅 (the sun at 80 degrees) in June and 半夏生 (100) in July: 暦要項
+    // 2008, 2023, 2024, 2025; 1900 and 2100 by PyEphem (06-11 19:12 and
+    // 07-02 18:17 JST; 06-11 03:18 and 07-02 02:10 JST).
+    const int rainyRows[][3] = {{2008, 10, 1}, {2023, 11, 2}, {2024, 10, 1}, {2025, 11, 1},
+                                {1900, 11, 2}, {2100, 11, 2}};
+    for (const auto &[year, nyubai, hangesho] : rainyRows) {
+        int32_t state = year;
+        EXPECT_EQ(KisetuDll(4, &state), nyubai) << year;
+        EXPECT_EQ(KisetuDll(5, &state), hangesho) << year;
+    }
     // The state SekkiDll hands over names the set year.
     int32_t scratch = 0, state = 0, other = 0;
     SetdataDll(35.68, 139.75, 0, 0, 2021, 7, 1, &scratch);
     SekkiDll(&scratch, &state, &other);
     EXPECT_EQ(KisetuDll(1, &state), 3);
     EXPECT_EQ(KisetuDll(1, nullptr), 3);
-    EXPECT_EQ(KisetuDll(4, &state), 0);
+    EXPECT_EQ(KisetuDll(0, &state), 0);
+    EXPECT_EQ(KisetuDll(6, &state), 0);
     int32_t badYear = 1899;
     EXPECT_EQ(KisetuDll(1, &badYear), 0);
+}
+
+TEST(KoyomiLibrary, TheYearsCycleTurnsAtRisshun)
+{
+    // The year's name is (year - 4) mod 60 from 甲子 (1984 甲子, 2024 甲辰),
+    // the almanac's year beginning on 立春: its eve, 節分, still belongs to
+    // the year before. 立春 by PyEphem (the sun at 315 degrees): 1900-02-04
+    // 14:52, 1984-02-05 00:19, 2100-02-04 03:59 JST; 2021-02-03 (暦要項).
+    struct Row {
+        int year, month, day;
+        const char *name;
+        int stem;
+    };
+    const Row rows[] = {
+        {2024, 1, 1, "癸卯", 9},   {2024, 2, 3, "癸卯", 9},   {2024, 2, 4, "甲辰", 0},
+        {2024, 12, 31, "甲辰", 0}, {2021, 2, 2, "庚子", 6},   {2021, 2, 3, "辛丑", 7},
+        {1984, 2, 4, "癸亥", 9},   {1984, 2, 5, "甲子", 0},   {1900, 2, 3, "己亥", 5},   {1900, 2, 4, "庚子", 6},
+        {2100, 2, 4, "庚申", 6},   {2100, 12, 31, "庚申", 6}, {1900, 1, 1, "己亥", 5},
+    };
+    for (const Row &r : rows) {
+        int32_t scratch = 0, stem = -2, other = 0;
+        SetdataDll(35.68, 139.75, 0, 0, r.year, r.month, r.day, &scratch);
+        EXPECT_EQ(Utf8FromCp932(EtoDll(1, &stem, &other)), r.name) << r.year << "-" << r.month << "-" << r.day;
+        EXPECT_EQ(stem, r.stem) << r.year << "-" << r.month << "-" << r.day;
+    }
+    int32_t scratch = 0, stem = 0;
+    SetdataDll(35.68, 139.75, 0, 0, 2101, 1, 1, &scratch);
+    EXPECT_STREQ(EtoDll(1, &stem, nullptr), "");
+    EXPECT_EQ(stem, -1);
 }
 
 TEST(KoyomiLibrary, NoDateSetGivesErrorValues)
@@ -337,10 +377,13 @@ TEST(KoyomiLibrary, NoDateSetGivesErrorValues)
         EXPECT_EQ(day.term, "");
         EXPECT_EQ(day.termState, 0);
     }
-    // Other cycles than the day's are not offered; null pointers are fine.
+    // The month's cycle is not offered; null pointers are fine.
     int32_t scratch = 0, stem = 5;
     SetdataDll(0, 0, 0, 0, 2024, 1, 1, nullptr);
-    EXPECT_STREQ(EtoDll(1, &stem, nullptr), "");
+    EXPECT_STREQ(EtoDll(2, &stem, nullptr), "");
+    EXPECT_EQ(stem, -1);
+    stem = 5;
+    EXPECT_STREQ(EtoDll(0, &stem, nullptr), "");
     EXPECT_EQ(stem, -1);
     EXPECT_EQ(Utf8FromCp932(EtoDll(3, nullptr, nullptr)), "甲子");
     EXPECT_EQ(Utf8FromCp932(RokuyoDll(nullptr, nullptr, &scratch)), "赤口");

@@ -50,7 +50,26 @@ TEST(YearTable, TablesOfTheBuildAreTheComputedOnes)
             EXPECT_EQ(stored->dohyoFirstDay[s], computed.dohyoFirstDay[s]) << year;
             EXPECT_EQ(stored->dohyoLastDay[s], computed.dohyoLastDay[s]) << year;
         }
+        EXPECT_EQ(stored->nyubaiDay, computed.nyubaiDay) << year;
+        EXPECT_EQ(stored->hangeshoDay, computed.hangeshoDay) << year;
         EXPECT_EQ(stored->fixedMonthDropped, computed.fixedMonthDropped) << year;
+    }
+}
+
+TEST(YearTable, RainySeasonDaysFallInJuneAndJuly)
+{
+    // KisetuDll answers them as days of June and July: 入梅 (80 degrees)
+    // comes after 芒種 (75) and 半夏生 (100) after 夏至 (90), every year.
+    constexpr int kBoshu = 10, kGeshi = 11;
+    for (int year = kFirstServedYear; year <= kLastServedYear; ++year) {
+        const YearTable *table = CachedYearTable(year);
+        int y, m, d;
+        CivilFromDayNumber(table->nyubaiDay, y, m, d);
+        EXPECT_TRUE(y == year && m == 6) << year;
+        EXPECT_GT(table->nyubaiDay, table->termDay[kBoshu]) << year;
+        CivilFromDayNumber(table->hangeshoDay, y, m, d);
+        EXPECT_TRUE(y == year && m == 7) << year;
+        EXPECT_GT(table->hangeshoDay, table->termDay[kGeshi]) << year;
     }
 }
 

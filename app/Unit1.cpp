@@ -37,6 +37,7 @@
 #include "model/Search.h"
 #include "options/ActionList1.h"
 #include "settings/InstallLayout.h"
+#include "settings/MemoSettings.h"
 #include "settings/ShortCutText.h"
 #include "settings/UsrIniFile.h"
 #include "settings/WindowSettings.h"
@@ -44,6 +45,7 @@
 #include "views/NoteEditor.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 namespace {
 

@@ -2,13 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <system_error>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include "data/ContentHash.h"
-#include "data/ScheduleData.h"
 
 void NoteFileLoaded(TrackedFile &file, const QString &path, bool lossy, MessageSink &sink)
 {
@@ -54,9 +56,76 @@ QString ConflictCopyPath(const QString &path, const QDateTime &now)
     return candidate;
 }
 
-bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString &path,
-                     const TextSaveOptions &options, MessageSink &sink, bool *targetWritten,
-                     const QString &inOrderAs)
+bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
+                   const QString &backupDirPath, MessageSink &sink, bool *targetWritten,
+                   QByteArrayView orderMark)
+{
+    if (targetWritten)
+        *targetWritten = false;
+    if (targetPath.isEmpty())
+        return false;
+    const QFileInfo target(targetPath);
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        sink.ErrorMessage(
+            QStringLiteral("ディレクトリ [%1] が存在しません\n設定を確認してください").arg(folder));
+        return false;
+    }
+    // The backup gets the very bytes of the data file. Its copy is written
+    // meanwhile and takes its place only once the data file has been saved.
+    const bool backupFolder
+        = !backupDirPath.isEmpty() && QFileInfo(backupDirPath).isDir();
+    const QString backupPath = QDir(backupDirPath).filePath(target.fileName());
+    std::future<std::unique_ptr<AtomicFileWrite>> backup;
+    if (backupFolder) {
+        try {
+            backup = std::async(std::launch::async, [&backupPath, &bytes] {
+                return std::make_unique<AtomicFileWrite>(backupPath, bytes);
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the copy is written after the data file.
+        }
+    }
+    if (!WriteFileAtomically(targetPath, bytes, nullptr, orderMark)) {
+        sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(targetPath));
+        return false;
+    }
+    if (targetWritten)
+        *targetWritten = true;
+    if (backupDirPath.isEmpty())
+        return true;
+    if (!backupFolder) {
+        sink.ErrorMessage(QStringLiteral("バックアップ先が存在しません\n設定を確認してください"));
+        return false;
+    }
+    const std::unique_ptr<AtomicFileWrite> copy
+        = backup.valid() ? backup.get() : std::make_unique<AtomicFileWrite>(backupPath, bytes);
+    if (!copy->Commit()) {
+        sink.ErrorMessage(QStringLiteral(" [%1] のバックアップに失敗しました").arg(target.fileName()));
+        return false;
+    }
+    return true;
+}
+
+bool IsSameFile(const QString &path1, const QString &path2)
+{
+    if (path1.isEmpty() || path2.isEmpty())
+        return false;
+    const std::filesystem::path file1(QFile::encodeName(path1).toStdString());
+    const std::filesystem::path file2(QFile::encodeName(path2).toStdString());
+    std::error_code error;
+    if (std::filesystem::exists(file1, error) && std::filesystem::exists(file2, error)) {
+        const bool same = std::filesystem::equivalent(file1, file2, error);
+        if (!error)
+            return same;
+    }
+    return QDir::cleanPath(QFileInfo(path1).absoluteFilePath())
+        == QDir::cleanPath(QFileInfo(path2).absoluteFilePath());
+}
+
+bool SaveTrackedBytes(TrackedFile &file, const QByteArray &bytes, quint64 contentHash,
+                      const QString &path, const QString &backupDirPath, MessageSink &sink,
+                      bool *targetWritten, QByteArrayView orderMark)
 {
     if (targetWritten)
         *targetWritten = false;
@@ -87,15 +156,12 @@ bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString 
             file.keepOriginal = false;
         }
     }
-    const QByteArray bytes = EncodeTextLines(lines, SaveEncoding(options));
-    const quint64 hash = ContentHash(bytes);
     bool written = false;
-    const bool saved = SaveTextBytes(bytes, target, options, sink, &written,
-                                     inOrderAs.isEmpty() ? QByteArray() : OrderMark(inOrderAs, hash));
+    const bool saved = SaveTextBytes(bytes, target, backupDirPath, sink, &written, orderMark);
     if (targetWritten)
         *targetWritten = written;
     // The target may have been written even when its backup copy failed.
-    file.fingerprint = written ? FingerprintOfWritten(target, hash) : TakeFingerprint(target);
+    file.fingerprint = written ? FingerprintOfWritten(target, contentHash) : TakeFingerprint(target);
     file.known = true;
     return saved;
 }

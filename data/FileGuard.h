@@ -2,7 +2,8 @@
 // Keeps a file we edit from being overwritten behind another program's back:
 // before every save the file on disk must still be the one we loaded or last
 // saved, and a file whose bytes could not all be read keeps its original
-// bytes beside it before the first save over it.
+// bytes beside it before the first save over it. It writes bytes its callers
+// have encoded and knows nothing of what they hold.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -10,9 +11,6 @@
 
 #include "data/MessageSink.h"
 #include "data/TextFile.h"
-
-struct TextSaveOptions;
-
 
 // A file as our copy in memory last saw it.
 struct TrackedFile {
@@ -42,14 +40,29 @@ QString OriginalCopyPath(const QString &path);
 // "KV_DATA.TXT" gives "KV_DATA.conflict-20261215-053000.TXT" (then "-2" ...).
 QString ConflictCopyPath(const QString &path, const QDateTime &now);
 
-// SaveTextFile with the checks above. When the file on disk is no longer the
-// one last seen (changed or created by another program), our lines go to a
+// Whether two paths name the same file, as the file system compares them
+// (also through links); paths of files that do not exist compare as cleaned
+// absolute paths.
+bool IsSameFile(const QString &path1, const QString &path2);
+
+// Writes bytes to targetPath (atomically: a failed write leaves the old file
+// as it was), then the same bytes to backupDirPath + the target's file name;
+// an empty backupDirPath makes no copy. orderMark goes with the target only
+// (WriteFileAtomically). Every failure is reported through sink with the
+// target or backup named; an empty targetPath returns false silently. True
+// only when the target and, where a backup folder is set, the backup were
+// written. targetWritten, when given, tells whether the target itself was
+// written, whatever became of the backup copy.
+bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
+                   const QString &backupDirPath, MessageSink &sink, bool *targetWritten = nullptr,
+                   QByteArrayView orderMark = {});
+
+// SaveTextBytes with the checks above. When the file on disk is no longer the
+// one last seen (changed or created by another program), our bytes go to a
 // new name beside it, the user is told once, and later saves go there too.
-// A file deleted meanwhile is simply written again. Same result as
-// SaveTextFile.
-// targetWritten as for SaveTextFile. inOrderAs, when not empty, is the
-// collation (CollationName) the lines are known to be sorted by, and the
-// file written says so (OrderMark).
-bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString &path,
-                     const TextSaveOptions &options, MessageSink &sink,
-                     bool *targetWritten = nullptr, const QString &inOrderAs = {});
+// A file deleted meanwhile is simply written again. contentHash is
+// ContentHash(bytes), which the caller has made for its order mark anyway;
+// it becomes the file's fingerprint. Same result as SaveTextBytes.
+bool SaveTrackedBytes(TrackedFile &file, const QByteArray &bytes, quint64 contentHash,
+                      const QString &path, const QString &backupDirPath, MessageSink &sink,
+                      bool *targetWritten = nullptr, QByteArrayView orderMark = {});

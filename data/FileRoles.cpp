@@ -1,6 +1,6 @@
 #include "data/FileRoles.h"
 
-#include "data/ScheduleData.h"
+#include "data/FileGuard.h"
 
 QString FileRoleName(FileRole role)
 {

@@ -1,16 +1,14 @@
 #include "data/ScheduleData.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <future>
 #include <system_error>
 #include <vector>
 
 #include <QCollator>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
+#include "data/ContentHash.h"
 #include "data/DataFileLock.h"
 #include "data/EntryKey.h"
 #include "data/TextFile.h"
@@ -254,59 +252,22 @@ bool SaveTextFile(const QStringList &lines, const QString &targetPath,
         *targetWritten = false;
     if (targetPath.isEmpty())
         return false;
-    return SaveTextBytes(EncodeTextLines(lines, SaveEncoding(options)), targetPath, options, sink,
-                         targetWritten);
+    return SaveTextBytes(EncodeTextLines(lines, SaveEncoding(options)), targetPath,
+                         options.BackupDirPath, sink, targetWritten);
 }
 
-bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
-                   const TextSaveOptions &options, MessageSink &sink, bool *targetWritten,
-                   QByteArrayView orderMark)
+bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString &path,
+                     const TextSaveOptions &options, MessageSink &sink, bool *targetWritten,
+                     const QString &inOrderAs)
 {
     if (targetWritten)
         *targetWritten = false;
-    if (targetPath.isEmpty())
+    if (path.isEmpty())
         return false;
-    const QFileInfo target(targetPath);
-    const QString folder = target.absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        sink.ErrorMessage(
-            QStringLiteral("ディレクトリ [%1] が存在しません\n設定を確認してください").arg(folder));
-        return false;
-    }
-    // The backup gets the very bytes of the data file. Its copy is written
-    // meanwhile and takes its place only once the data file has been saved.
-    const bool backupFolder
-        = !options.BackupDirPath.isEmpty() && QFileInfo(options.BackupDirPath).isDir();
-    const QString backupPath = QDir(options.BackupDirPath).filePath(target.fileName());
-    std::future<std::unique_ptr<AtomicFileWrite>> backup;
-    if (backupFolder) {
-        try {
-            backup = std::async(std::launch::async, [&backupPath, &bytes] {
-                return std::make_unique<AtomicFileWrite>(backupPath, bytes);
-            });
-        } catch (const std::system_error &) {
-            // No thread to be had: the copy is written after the data file.
-        }
-    }
-    if (!WriteFileAtomically(targetPath, bytes, nullptr, orderMark)) {
-        sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(targetPath));
-        return false;
-    }
-    if (targetWritten)
-        *targetWritten = true;
-    if (options.BackupDirPath.isEmpty())
-        return true;
-    if (!backupFolder) {
-        sink.ErrorMessage(QStringLiteral("バックアップ先が存在しません\n設定を確認してください"));
-        return false;
-    }
-    const std::unique_ptr<AtomicFileWrite> copy
-        = backup.valid() ? backup.get() : std::make_unique<AtomicFileWrite>(backupPath, bytes);
-    if (!copy->Commit()) {
-        sink.ErrorMessage(QStringLiteral(" [%1] のバックアップに失敗しました").arg(target.fileName()));
-        return false;
-    }
-    return true;
+    const QByteArray bytes = EncodeTextLines(lines, SaveEncoding(options));
+    const quint64 hash = ContentHash(bytes);
+    return SaveTrackedBytes(file, bytes, hash, path, options.BackupDirPath, sink, targetWritten,
+                            inOrderAs.isEmpty() ? QByteArray() : OrderMark(inOrderAs, hash));
 }
 
 QString FindNoteText(const QStringList &lines, int kind, uint16_t year, uint16_t month,
@@ -353,17 +314,6 @@ DayTextChange SetDayTextAt(QStringList &dataList, qsizetype found, const QString
     }
     dataList.append(std::move(line));
     return DayTextChange::Appended;
-}
-
-void StoreWeekEdits(QStringList &dataList, std::span<calinf_rec, kWeekCellCount> weekCells,
-                    int kind)
-{
-    for (calinf_rec &cell : weekCells) {
-        if (cell.edited && kind >= 0 && kind < kEntryKindCount)
-            SetDayText(dataList, kind, kind == kAnniversaryKind ? 0 : cell.year, cell.month,
-                       cell.day, cell.text[kind]);
-        cell.edited = false;
-    }
 }
 
 namespace {
@@ -701,20 +651,4 @@ bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
         return false;
     return SaveTrackedFile(data.Disk, data.DataList, dataFilePath, options, sink, targetWritten,
                            data.InOrderAs);
-}
-
-bool IsSameFile(const QString &path1, const QString &path2)
-{
-    if (path1.isEmpty() || path2.isEmpty())
-        return false;
-    const std::filesystem::path file1(QFile::encodeName(path1).toStdString());
-    const std::filesystem::path file2(QFile::encodeName(path2).toStdString());
-    std::error_code error;
-    if (std::filesystem::exists(file1, error) && std::filesystem::exists(file2, error)) {
-        const bool same = std::filesystem::equivalent(file1, file2, error);
-        if (!error)
-            return same;
-    }
-    return QDir::cleanPath(QFileInfo(path1).absoluteFilePath())
-        == QDir::cleanPath(QFileInfo(path2).absoluteFilePath());
 }

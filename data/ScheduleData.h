@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -12,7 +11,6 @@
 #include "data/FileGuard.h"
 #include "data/TextFile.h"
 #include "data/MessageSink.h"
-#include "model/DayRecord.h"
 
 struct PendingAutoSave;
 
@@ -65,23 +63,22 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
 // the window's first pixels, elsewhere right after the load.
 void SeparateKnownOrder(ScheduleData &data);
 
-// Writes the lines to targetPath (atomically: a failed write leaves the old
-// file as it was), then the same content to BackupDirPath + the target's file
-// name. Every failure is reported through sink with the target or backup
-// named; an empty targetPath returns false silently. True only when the
-// target and, where a backup folder is set, the backup were written.
-// targetWritten, when given, tells whether the target itself was written,
-// whatever became of the backup copy.
+// The lines encoded as options say (SaveEncoding), written with their
+// backup copy by SaveTextBytes, which tells what the result and
+// targetWritten mean.
 bool SaveTextFile(const QStringList &lines, const QString &targetPath,
                   const TextSaveOptions &options, MessageSink &sink,
                   bool *targetWritten = nullptr);
 
-// SaveTextFile for lines already encoded (EncodeTextLines with
-// SaveEncoding). orderMark goes with the target only (WriteFileAtomically).
-bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
-                   const TextSaveOptions &options, MessageSink &sink, bool *targetWritten = nullptr,
-                   QByteArrayView orderMark = {});
 TextEncoding SaveEncoding(const TextSaveOptions &options);
+
+// SaveTextFile with the checks of SaveTrackedBytes: the lines are encoded as
+// options say and handed down. inOrderAs, when not empty, is the collation
+// (CollationName) the lines are known to be sorted by, and the file written
+// says so (OrderMark). targetWritten and the result as for SaveTextFile.
+bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString &path,
+                     const TextSaveOptions &options, MessageSink &sink,
+                     bool *targetWritten = nullptr, const QString &inOrderAs = {});
 
 // Text after "=" of the first line in lines with the key of (kind, year,
 // month, day); empty when there is none. Kind 2 always uses year 0. Kinds
@@ -104,12 +101,6 @@ enum class DayTextChange { None, Replaced, Appended, Removed };
 // already looked up: found is the index of its first line, or -1 for none.
 DayTextChange SetDayTextAt(QStringList &dataList, qsizetype found, const QString &key,
                            const QString &text);
-
-// Writes the week cells whose edited flag is set back into dataList under
-// kind (the tab index of MemRzTabControl; kind 3 stores nothing) and clears
-// every cell's edited flag.
-void StoreWeekEdits(QStringList &dataList, std::span<calinf_rec, kWeekCellCount> weekCells,
-                    int kind);
 
 // Ascending by whole lines in the locale's collation, ignoring letter case.
 // Lines with well-formed keys (ten ASCII digits then "=") order by key;
@@ -171,8 +162,3 @@ bool ConfirmQuitWithoutSaving(MessageSink &sink);
 bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
                           const TextSaveOptions &options, MessageSink &sink,
                           bool *targetWritten = nullptr);
-
-// Whether two paths name the same file, as the file system compares them
-// (also through links); paths of files that do not exist compare as cleaned
-// absolute paths.
-bool IsSameFile(const QString &path1, const QString &path2);

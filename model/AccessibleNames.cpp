@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "data/MemoPages.h"
 #include "model/StatusBar.h"
+#include "settings/MemoSettings.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 #pragma once
 // One displayed day of the month grid or of the week, prepared so that
-// painting needs no further lookups.
+// painting needs no further lookups, and the week's typing written back.
 #include <cstdint>
+#include <span>
 #include <QString>
+#include <QStringList>
 
 struct calinf_rec {
     uint16_t year = 0;  // 0 in a month cell that holds no day
@@ -24,3 +26,9 @@ struct calinf_rec {
 
 inline constexpr int kMonthCellCount = 42; // 6 rows x 7 columns, index = row * 7 + column
 inline constexpr int kWeekCellCount = 7;   // index 0 = the week's first day
+
+// Writes the week cells whose edited flag is set back into dataList under
+// kind (the tab index of MemRzTabControl; kind 3 stores nothing) and clears
+// every cell's edited flag.
+void StoreWeekEdits(QStringList &dataList, std::span<calinf_rec, kWeekCellCount> weekCells,
+                    int kind);

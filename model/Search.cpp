@@ -7,8 +7,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "settings/WindowSettings.h"
-
 namespace {
 
 bool IsTrimmedSpace(QChar ch)
@@ -65,16 +63,6 @@ bool AddHistory(QStringList &history, const QString &text)
         history.prepend(text);
     }
     return true;
-}
-
-QStringList ReadFindHistory(const UsrIniFile &ini)
-{
-    return ReadItems(ini, FindHistorySection, FindHistoryCount);
-}
-
-void WriteFindHistory(UsrIniFile &ini, const QStringList &history)
-{
-    WriteItems(ini, FindHistorySection, history, FindHistoryCount);
 }
 
 QString FindResultLine(QStringView dataLine)

@@ -9,7 +9,6 @@
 
 #include "calendar/DateUtil.h"
 #include "data/MessageSink.h"
-#include "settings/UsrIniFile.h"
 
 // Shown with InfoMessage when a search finds nothing.
 inline const QString FindNotFoundText = QStringLiteral("見つかりませんでした");
@@ -25,10 +24,6 @@ QString TrimSpaces(QStringView s);
 // changes nothing, for an empty text; true means the combo box's text becomes
 // text.
 bool AddHistory(QStringList &history, const QString &text);
-
-// [FindHistory] Item1 .. Item20 (ReadItems / WriteItems).
-QStringList ReadFindHistory(const UsrIniFile &ini);
-void WriteFindHistory(UsrIniFile &ini, const QStringList &history);
 
 // The result line of a data line: key characters 0-1 (kind), blank, 2-5
 // (year), "/", 6-7 (month), "/", 8-9 (day), blank, then the note with every

@@ -21,9 +21,9 @@
 #include "app/Unit1.h"
 #include "calendar/ProgramClock.h"
 #include "settings/UsrIniFile.h"
-#include "views/MonthView.h"
 #include "views/MoonImage.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 namespace {
 

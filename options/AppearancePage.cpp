@@ -20,8 +20,8 @@
 #include "options/Eyedropper.h"
 #include "views/FindResultList.h"
 #include "views/Glyphs.h"
-#include "views/MonthView.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "model/TabOutline.h"
 #include "options/TabStyle.h"
 #include "settings/UsrIniFile.h"
-#include "views/MonthView.h"
+#include "views/Painting.h"
 
 namespace {
 

@@ -152,3 +152,13 @@ void WriteItems(UsrIniFile &ini, const QString &section, const QStringList &item
     for (int i = 0; i < count; ++i)
         ini.WriteString(section, ItemKey(i + 1), i < items.size() ? items.at(i) : QString());
 }
+
+QStringList ReadFindHistory(const UsrIniFile &ini)
+{
+    return ReadItems(ini, FindHistorySection, FindHistoryCount);
+}
+
+void WriteFindHistory(UsrIniFile &ini, const QStringList &history)
+{
+    WriteItems(ini, FindHistorySection, history, FindHistoryCount);
+}

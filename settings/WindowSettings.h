@@ -65,3 +65,7 @@ QStringList ReadItems(const UsrIniFile &ini, const QString &section, int count);
 // Exactly count keys Item1 .. Item<count>: the items in order, then empty
 // values where the list is shorter.
 void WriteItems(UsrIniFile &ini, const QString &section, const QStringList &items, int count);
+
+// [FindHistory] Item1 .. Item20, most recent first.
+QStringList ReadFindHistory(const UsrIniFile &ini);
+void WriteFindHistory(UsrIniFile &ini, const QStringList &history);

@@ -13,7 +13,7 @@
 #include "app/Unit1.h"
 #include "views/FindResultList.h"
 #include "views/Glyphs.h"
-#include "views/MonthView.h"
+#include "views/Painting.h"
 
 namespace {
 

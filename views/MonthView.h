@@ -3,7 +3,6 @@
 // weekday strip and the grid of 6 × 7 day cells. Everything here paints from
 // the prepared day model; nothing changes it.
 #include <array>
-#include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -14,10 +13,6 @@
 class DayModel;
 
 class QPainter;
-class HolidayTable;
-
-// Index 0 = Sunday.
-extern const std::array<QString, 7> WeekdayNames;
 
 // Cell sizes of the grid, from the paint box's client size. Cell n is in row
 // n div 7 and column n mod 7.
@@ -58,30 +53,6 @@ inline int HeaderHeightFor(int width)
 {
     return width / 4;
 }
-
-// A colour slot as a colour; system colours come from the application's palette.
-QColor SlotColor(TColor color);
-
-// The font of a slot record, on top of base: an empty name or a size below
-// one point keeps base's.
-QFont SlotFont(const FontRecord &record, const QFont &base);
-
-// font with a line height (ascent + descent) of height pixels: a positive
-// font height counts the whole text cell. Text of such a font drawn with its
-// top at y stays within y .. y + height.
-QFont FontWithHeight(QFont font, int height);
-
-// Draws text with the top of its text cell at (x, y).
-void DrawTextTop(QPainter &canvas, int x, int y, const QString &text);
-
-// Year and month ("2027年 1月"), with day > 0 also the day, with weekday
-// 1..7 also " (日)", centred in a box of boxWidth pixels. Numbers are large
-// pixels high, words small, their bottoms on one line; the canvas's font
-// (family, weight), pen and background are used; the weekday is coloured as
-// its day is (HoliDay on a holiday, when holidays is given).
-void DrawDateHeader(QPainter &canvas, int boxWidth, int top, int year, int month, int day,
-                    int weekday, int small, int large, const ColorSlotArray &colors,
-                    HolidayTable *holidays);
 
 // What the heading shows.
 struct MonthHeaderInput {

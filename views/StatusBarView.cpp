@@ -8,8 +8,8 @@
 
 #include "app/Unit1.h"
 #include "calendar/ProgramClock.h"
-#include "views/MonthView.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 void TKalvoranForm::LayoutStatusBar()
 {

@@ -25,10 +25,10 @@
 #include "views/FindResultList.h"
 #include "views/InputMethod.h"
 #include "views/KeyboardNavigation.h"
-#include "views/MonthView.h"
 #include "views/MoonImage.h"
 #include "views/NoteEditor.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "data/EntryKey.h"
 #include "data/ScheduleData.h"
 #include "data_fake_sink.h"
+#include "model/DayRecord.h"
 
 using namespace Qt::StringLiterals;
 

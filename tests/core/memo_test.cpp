@@ -7,6 +7,7 @@
 
 #include "data/MemoPages.h"
 #include "data_fake_sink.h"
+#include "settings/MemoSettings.h"
 #include "settings/UsrIniFile.h"
 
 using namespace Qt::StringLiterals;

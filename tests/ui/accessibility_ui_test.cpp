@@ -19,6 +19,7 @@
 #include "model/StatusBar.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 namespace {
 

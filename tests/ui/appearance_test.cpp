@@ -25,7 +25,7 @@
 #include "options/Eyedropper.h"
 #include "settings/UsrIniFile.h"
 #include "views/FindResultList.h"
-#include "views/MonthView.h"
+#include "views/Painting.h"
 
 namespace {
 

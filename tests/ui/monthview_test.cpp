@@ -13,6 +13,7 @@
 #include "model/DayModel.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
+#include "views/Painting.h"
 
 namespace {
 

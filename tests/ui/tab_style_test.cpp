@@ -10,7 +10,7 @@
 #include "UiTestUtil.h"
 #include "model/TabOutline.h"
 #include "options/TabStyle.h"
-#include "views/MonthView.h"
+#include "views/Painting.h"
 
 namespace {
 

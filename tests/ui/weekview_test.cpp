@@ -15,7 +15,7 @@
 #include "options/ActionList1.h"
 #include "views/InputMethod.h"
 #include "views/PaintBox.h"
-#include "views/MonthView.h"
+#include "views/Painting.h"
 
 namespace {
 

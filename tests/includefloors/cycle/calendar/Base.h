@@ -1,0 +1,2 @@
+#pragma once
+// Below everything: used by all, uses nothing.

@@ -1,0 +1,3 @@
+#pragma once
+// A model file with nothing of its own to include.
+#include <QString>

@@ -27,6 +27,14 @@ QTextCharFormat DisplayBreakFormat()
     return format;
 }
 
+// Qt's editor takes Backspace by its key, not by the standard key, which
+// has no binding on most platforms.
+bool IsPlainBackspace(const QKeyEvent &event)
+{
+    return event.matches(QKeySequence::Backspace)
+        || (event.key() == Qt::Key_Backspace && !(event.modifiers() & ~Qt::ShiftModifier));
+}
+
 } // namespace
 
 NoteEditor::NoteEditor(QWidget *parent) : QPlainTextEdit(parent) {}
@@ -220,8 +228,7 @@ void NoteEditor::keyPressEvent(QKeyEvent *event)
         && (event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord)))
         step(true);
     else if (deleting
-             && (event->matches(QKeySequence::Backspace)
-                 || event->matches(QKeySequence::DeleteStartOfWord)))
+             && (IsPlainBackspace(*event) || event->matches(QKeySequence::DeleteStartOfWord)))
         step(false);
     else if (plainMove
              && (event->matches(QKeySequence::MoveToNextChar)

@@ -190,15 +190,21 @@ TEST(NoteEditor, CopyAndDragCarryTheNotesOwnText)
     editor.copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
 
+    // Twenty document positions across the break: the break takes none of
+    // the note, so nineteen characters.
     const QTextBlock second = editor.document()->begin().next();
+    ASSERT_TRUE(NoteEditor::FollowsDisplayBreak(second));
     PlaceCursor(editor, second.position() + 10, second.position() - 10);
     editor.copy();
-    const qsizetype at = NotePosition(editor, second.position());
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), text.mid(at - 10, 20));
+    const qsizetype from = NotePosition(editor, second.position() - 10);
+    const qsizetype to = NotePosition(editor, second.position() + 10);
+    ASSERT_EQ(to - from, 19);
+    const QString copied = text.mid(from, to - from);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
     // Pasted back, it is the same note again with those characters twice.
     PlaceCursor(editor, second.position() + 10);
     editor.paste();
-    EXPECT_EQ(editor.NoteText(), QString(text).insert(at + 10, text.mid(at - 10, 20)));
+    EXPECT_EQ(editor.NoteText(), QString(text).insert(to, copied));
 }
 
 // Random steps at and around display breaks, each also done to the note's
@@ -225,8 +231,15 @@ TEST_P(NoteEditorSteps, AnyStepsKeepTheNoteAsTheSameStepsOnItsText)
     QString expected = StepsNote(GetParam());
     editor.SetNoteText(expected);
     ASSERT_EQ(editor.NoteText(), expected);
-    // The note after each step, by the number of steps undo can take.
-    QStringList byUndoSteps{expected};
+    // The note after each step, by the number of undo commands the document
+    // holds. One step may add several commands (Qt's Return adds two, which
+    // undo takes back one at a time); between them the note is the one
+    // before the step or the one after it, as either command may be the one
+    // that changes the text.
+    struct Recorded {
+        QString text, or_;
+    };
+    std::vector<Recorded> byUndoSteps{{expected, expected}};
 
     const auto nearBreak = [&]() {
         // Now and then anywhere: between lines within a display block too.
@@ -248,12 +261,17 @@ TEST_P(NoteEditorSteps, AnyStepsKeepTheNoteAsTheSameStepsOnItsText)
                 continue;
             QTest::keyClick(&editor, Qt::Key_Z,
                             undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
-            const int steps = editor.document()->availableUndoSteps();
+            const size_t steps = editor.document()->availableUndoSteps();
             ASSERT_LT(steps, byUndoSteps.size());
-            expected = byUndoSteps[steps];
-            ASSERT_EQ(editor.NoteText(), expected) << (undo ? "undo" : "redo") << " at step " << step;
+            const Recorded &recorded = byUndoSteps[steps];
+            const QString now = editor.NoteText();
+            if (now != recorded.or_)
+                ASSERT_EQ(now, recorded.text) << (undo ? "undo" : "redo") << " at step " << step;
+            expected = now;
             continue;
         }
+        const QString before = expected;
+        const int before_steps = editor.document()->availableUndoSteps();
         const int position = nearBreak();
         const qsizetype at = NotePosition(editor, position);
         PlaceCursor(editor, position);
@@ -328,14 +346,21 @@ TEST_P(NoteEditorSteps, AnyStepsKeepTheNoteAsTheSameStepsOnItsText)
         }
         ASSERT_EQ(editor.NoteText(), expected) << "step " << step << " choice " << choice;
         const int steps = editor.document()->availableUndoSteps();
-        if (!editor.document()->isRedoAvailable())
-            byUndoSteps.resize(steps + 1);
-        byUndoSteps[steps] = expected;
+        if (steps == before_steps) {
+            // Merged with the step before, or nothing changed.
+            byUndoSteps[steps].text = byUndoSteps[steps].or_ = expected;
+            continue;
+        }
+        ASSERT_FALSE(editor.document()->isRedoAvailable()) << "step " << step;
+        byUndoSteps.resize(steps + 1);
+        for (int between = before_steps + 1; between < steps; ++between)
+            byUndoSteps[between] = {before, expected};
+        byUndoSteps[steps] = {expected, expected};
     }
     // Everything undone: the note as it was loaded.
     while (editor.document()->isUndoAvailable())
         editor.undo();
-    EXPECT_EQ(editor.NoteText(), byUndoSteps.front());
+    EXPECT_EQ(editor.NoteText(), byUndoSteps.front().text);
 }
 INSTANTIATE_TEST_SUITE_P(LongParagraphAndManyLines, NoteEditorSteps, testing::Values(0, 1));
 

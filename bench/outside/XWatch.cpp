@@ -314,15 +314,9 @@ private:
     {
         const auto deadline = since + std::chrono::seconds(options_.timeoutS);
         while (Clock::now() < deadline) {
-            if (!NextEvent(deadline))
+            XDamageNotifyEvent damage;
+            if (!NextDamage(deadline, &damage))
                 return -1;
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (event.type != damageEvent_ + XDamageNotify) {
-                Handle(event);
-                continue;
-            }
-            const auto &damage = reinterpret_cast<XDamageNotifyEvent &>(event);
             XRectangle box{};
             const bool counts = Counts(damage, &box);
             if (!OwnWindow(damage.drawable))
@@ -349,15 +343,9 @@ private:
                                         static_cast<long>((last + options_.settleMs) * 1000));
             if (Clock::now() >= deadline)
                 return -1;
-            if (!NextEvent(std::min(quietUntil, deadline)))
+            XDamageNotifyEvent damage;
+            if (!NextDamage(std::min(quietUntil, deadline), &damage))
                 return exited_ ? -1 : last;
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (event.type != damageEvent_ + XDamageNotify) {
-                Handle(event);
-                continue;
-            }
-            const auto &damage = reinterpret_cast<XDamageNotifyEvent &>(event);
             XRectangle box{};
             if (Counts(damage, &box) && damage.drawable == window_) {
                 last = MillisecondsSince(start_);
@@ -374,6 +362,23 @@ private:
         if (found == owners_.end())
             found = owners_.emplace(window, PidOf(window) == child_).first;
         return found->second;
+    }
+
+    // The next damage report before the deadline, the other events handled
+    // on the way; false when none came.
+    bool NextDamage(Clock::time_point deadline, XDamageNotifyEvent *damage)
+    {
+        for (;;) {
+            if (!NextEvent(deadline))
+                return false;
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == damageEvent_ + XDamageNotify) {
+                *damage = reinterpret_cast<XDamageNotifyEvent &>(event);
+                return true;
+            }
+            Handle(event);
+        }
     }
 
     // True when an event is waiting before the deadline.

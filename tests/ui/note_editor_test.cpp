@@ -294,26 +294,18 @@ TEST_P(NoteEditorSteps, AnyStepsKeepTheNoteAsTheSameStepsOnItsText)
             if (at < expected.size())
                 expected.remove(at, 1);
             break;
-        case 4: {
-            const int other = nearBreak();
-            if (other == position)
-                continue;
-            PlaceCursor(editor, other, position);
-            const qsizetype from = std::min(at, NotePosition(editor, other));
-            const qsizetype to = std::max(at, NotePosition(editor, other));
-            QTest::keyClick(&editor, Qt::Key_Delete);
-            expected.remove(from, to - from);
-            break;
-        }
+        case 4:
         case 5: {
+            // A selection from the position to another, deleted or typed over.
             const int other = nearBreak();
             if (other == position)
                 continue;
             PlaceCursor(editor, other, position);
             const qsizetype from = std::min(at, NotePosition(editor, other));
             const qsizetype to = std::max(at, NotePosition(editor, other));
-            QTest::keyClick(&editor, Qt::Key_B);
-            expected.replace(from, to - from, QStringLiteral("b"));
+            const bool typed = choice == 5;
+            QTest::keyClick(&editor, typed ? Qt::Key_B : Qt::Key_Delete);
+            expected.replace(from, to - from, typed ? QStringLiteral("b") : QString());
             break;
         }
         case 6:

@@ -51,6 +51,18 @@ int RunGuarded(const std::function<int()> &body)
     return 0;
 }
 
+void SetApplicationNames()
+{
+    // The name is also the window class (WM_CLASS on X11) and, with the
+    // desktop file name, what lets the desktop group the window with its
+    // menu entry. No display name: Qt would append it to every window
+    // title, and the message boxes' captions are "エラー", "警告" and "確認"
+    // exactly.
+    const QString name = QLatin1String(kApplicationName);
+    QCoreApplication::setApplicationName(name);
+    QGuiApplication::setDesktopFileName(name);
+}
+
 bool LoadQtTranslation(QTranslator &translator)
 {
     // The program speaks Japanese whatever the desktop's language, so Qt's
@@ -63,13 +75,7 @@ bool LoadQtTranslation(QTranslator &translator)
 int KalvoranMain(int argc, char **argv)
 {
     KalvoranApplication app(argc, argv);
-    // The name is also the window class (WM_CLASS on X11) and, with the
-    // desktop file name, what lets the desktop group the window with its
-    // menu entry.
-    const QString name = QLatin1String(kApplicationName);
-    QCoreApplication::setApplicationName(name);
-    QGuiApplication::setApplicationDisplayName(name);
-    QGuiApplication::setDesktopFileName(name);
+    SetApplicationNames();
     QTranslator qtTranslator;
     if (LoadQtTranslation(qtTranslator))
         QCoreApplication::installTranslator(&qtTranslator);

@@ -9,6 +9,9 @@ class QTranslator;
 // and window class; the menu entry's StartupWMClass names it too.
 inline constexpr const char *kApplicationName = "Kalvoran";
 
+// The application's name and desktop file name, set before any window.
+void SetApplicationNames();
+
 // Returns 0 after a normal run and -1 when another copy was already running
 // (that copy has been asked to bring its window forward).
 int KalvoranMain(int argc, char **argv);

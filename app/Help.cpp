@@ -1,4 +1,7 @@
 #include "app/Help.h"
+#include "settings/WindowSettings.h"
+
+#include <QHideEvent>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -122,10 +125,19 @@ void HelpBrowser::doSetSource(const QUrl &name, QTextDocument::ResourceType type
     QTextBrowser::doSetSource(name, type);
 }
 
+void THelpForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (Hidden && !event->spontaneous())
+        Hidden(frameGeometry());
+}
+
 THelpForm::THelpForm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("THelpForm"));
-    setWindowTitle(QStringLiteral("ヘルプ"));
+    // The program's name goes with it: the window stands on its own in the
+    // desktop's task list.
+    setWindowTitle(QStringLiteral("ヘルプ - Kalvoran"));
     resize(640, 600);
 
     auto *layout = new QVBoxLayout(this);
@@ -240,6 +252,11 @@ void TKalvoranForm::ShowHelp(const QUrl &address)
     if (!HelpForm) {
         HelpForm = new THelpForm(this);
         HelpForm->setWindowIcon(KalvoranIcon());
+        PlaceHelpWindow();
+        HelpForm->Hidden = [this](const QRect &outer) {
+            if (IniFile)
+                WriteHelpPlacement(*IniFile, outer);
+        };
     }
     HelpForm->ShowPage(address);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The program's own help: Japanese pages in the resources, shown in a window
 // of their own; one topic per help context number plus a contents page.
+#include <functional>
+
 #include <QList>
+#include <QRect>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
@@ -53,6 +56,12 @@ public:
     QUrl CurrentPage() const;
 
     HelpBrowser *Browser = nullptr;
+    // Told the outer bounds whenever the window is hidden (closed), so that
+    // it opens there again.
+    std::function<void(const QRect &outer)> Hidden;
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 };
 
 // The maker's web page shown on the version page: a build setting

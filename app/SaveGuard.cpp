@@ -4,11 +4,89 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/Unit1.h"
 #include "data/TextFile.h"
 #include "settings/UsrIniFile.h"
+
+namespace {
+
+// The autosave's messages go to the window's bar, not to boxes.
+class AutoSaveBarMessages : public MessageSink {
+public:
+    explicit AutoSaveBarMessages(TKalvoranForm &form) : Form(form) {}
+    void ErrorMessage(const QString &text) override { Form.ShowAutoSaveNotice(MessageKind::Error, text); }
+    void WarningMessage(const QString &text) override
+    {
+        Form.ShowAutoSaveNotice(MessageKind::Warning, text);
+    }
+    void InfoMessage(const QString &text) override { Form.ShowAutoSaveNotice(MessageKind::Info, text); }
+    bool ConfirmMessage(const QString &) override { return false; }
+
+private:
+    TKalvoranForm &Form;
+};
+
+// Passes every message on and remembers the texts told.
+class RememberingSink : public MessageSink {
+public:
+    explicit RememberingSink(MessageSink &target) : Target(target) {}
+    void ErrorMessage(const QString &text) override
+    {
+        Told.append(text);
+        Target.ErrorMessage(text);
+    }
+    void WarningMessage(const QString &text) override
+    {
+        Told.append(text);
+        Target.WarningMessage(text);
+    }
+    void InfoMessage(const QString &text) override
+    {
+        Told.append(text);
+        Target.InfoMessage(text);
+    }
+    bool ConfirmMessage(const QString &text) override { return Target.ConfirmMessage(text); }
+
+    QStringList Told;
+
+private:
+    MessageSink &Target;
+};
+
+} // namespace
+
+void TKalvoranForm::ShowAutoSaveNotice(MessageKind kind, const QString &text)
+{
+    AutoSaveNotices.append({kind, text});
+    RefreshAutoSaveBar();
+}
+
+void TKalvoranForm::ClearAutoSaveNotices(bool failuresOnly)
+{
+    // A save that succeeded ends the failures told before it; what it had
+    // to say itself (notes written beside a file another program changed)
+    // stays until the user closes the bar or the window.
+    if (failuresOnly)
+        AutoSaveNotices.removeIf(
+            [](const AutoSaveNotice &notice) { return notice.kind == MessageKind::Error; });
+    else
+        AutoSaveNotices.clear();
+    RefreshAutoSaveBar();
+}
+
+void TKalvoranForm::RefreshAutoSaveBar()
+{
+    QStringList lines;
+    for (const AutoSaveNotice &notice : std::as_const(AutoSaveNotices))
+        lines.append(QStringLiteral("自動保存: ") + notice.text);
+    AutoSaveLabel->setText(lines.join(QLatin1Char('\n')));
+    // Shown without being activated: the focus stays where the user types.
+    AutoSaveBar->setVisible(!AutoSaveNotices.isEmpty());
+}
 
 void TKalvoranForm::LockDataFile()
 {
@@ -49,7 +127,10 @@ void TKalvoranForm::ConnectSaveGuard()
         if (!path.isEmpty())
             RemoveStrayTempFiles(path, runStart);
 
-    AutoSaveSink = std::make_unique<OnceMessageSink>(*this);
+    AutoSaveBarSink = std::make_unique<AutoSaveBarMessages>(*this);
+    AutoSaveSink = std::make_unique<OnceMessageSink>(*AutoSaveBarSink);
+    // Closed by the user: seen, not repeated at close.
+    connect(AutoSaveCloseBtn, &QToolButton::clicked, this, [this] { ClearAutoSaveNotices(false); });
     AutoSaveTimer = new QTimer(this);
     AutoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
     AutoSaveTimer->setSingleShot(true);
@@ -93,8 +174,10 @@ void TKalvoranForm::AutoSave()
         QMetaObject::invokeMethod(this, &TKalvoranForm::AutoSaveDone, Qt::QueuedConnection);
     });
     MemosAutoSaved = SaveMemoPagesAtShutdown(Memo, options, *AutoSaveSink);
-    if (!started && MemosAutoSaved)
+    if (!started && MemosAutoSaved) {
         AutoSaveSink->Reset();
+        ClearAutoSaveNotices(true);
+    }
 }
 
 void TKalvoranForm::AutoSaveDone()
@@ -102,20 +185,23 @@ void TKalvoranForm::AutoSaveDone()
     // Whatever used the data file meanwhile has taken the outcome over already.
     if (!Data.Pending)
         return;
-    if (FinishAutoSave(Data) && MemosAutoSaved)
+    if (FinishAutoSave(Data) && MemosAutoSaved) {
         AutoSaveSink->Reset();
+        ClearAutoSaveNotices(true);
+    }
 }
 
-bool TKalvoranForm::SaveNotes()
+bool TKalvoranForm::SaveNotes(MessageSink &sink)
 {
     if (AutoSaveTimer)
         AutoSaveTimer->stop();
+    RememberingSink told(sink);
     // Each file on its own: a failure of one (or of its backup copy) must
     // not leave the others unsaved.
     bool saved = true;
     try {
         Model.StoreWeekEdits();
-        if (SaveDataAtShutdown(Data, DataFilePath, SaveOptions(), *this))
+        if (SaveDataAtShutdown(Data, DataFilePath, SaveOptions(), told))
             Data.DataModified = false;
         else
             saved = false;
@@ -123,10 +209,25 @@ bool TKalvoranForm::SaveNotes()
         saved = false;
     }
     try {
-        if (!SaveMemoPagesAtShutdown(Memo, SaveOptions(), *this))
+        if (!SaveMemoPagesAtShutdown(Memo, SaveOptions(), told))
             saved = false;
     } catch (...) {
         saved = false;
+    }
+    // A failure of the autosave is retold by these saves when it still
+    // holds; what else the autosave said (notes written beside a changed
+    // file) is told here once more.
+    for (const AutoSaveNotice &notice : std::as_const(AutoSaveNotices)) {
+        if (notice.kind == MessageKind::Error || told.Told.contains(notice.text))
+            continue;
+        if (notice.kind == MessageKind::Warning)
+            sink.WarningMessage(notice.text);
+        else
+            sink.InfoMessage(notice.text);
+    }
+    if (saved) {
+        AutoSaveSink->Reset();
+        ClearAutoSaveNotices(false);
     }
     return saved;
 }

@@ -186,12 +186,25 @@ bool InstanceGuard::AskRunningCopy(int timeoutMs)
     return connected;
 }
 
-void BringToFront(QWidget *window)
+namespace {
+
+void Restore(QWidget *window)
 {
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
+}
+
+} // namespace
+
+void BringToFront(QWidget *window)
+{
+    // A modal window left minimised blocks the window it covers, which would
+    // then show but take no click: it comes back first.
     QWidget *front = QApplication::activeModalWidget();
+    if (front && front != window)
+        Restore(front);
+    Restore(window);
     if (!front)
         front = window;
     front->raise();

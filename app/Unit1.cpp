@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -104,6 +105,7 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
     connect(MemRzTabControl, &QTabBar::currentChanged, this,
             &TKalvoranForm::MemRzTabControlChange);
     WekMemPanel->installEventFilter(this);
+    WekBottomPanel->installEventFilter(this);
     FormCreate();
     // Work the first window does not show waits for its first pixels.
     AfterFirstPaint(this, [this] { SeparateKnownOrder(Data); });
@@ -198,28 +200,35 @@ void TKalvoranForm::FormCreate()
 
     ExeDir = QFileInfo(ExecutablePath).absolutePath();
     QDir::setCurrent(ExeDir);
-    // An installed program cannot write beside itself: its settings and
-    // default files go to the per-user folder instead.
-    SettingsDir = SettingsFolder(
-        ExeDir, QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                    .filePath(QStringLiteral("Kalvoran")));
+    // An installed program never writes beside itself: its settings and
+    // default files go to the user's folders instead.
+    const QString iniName = QFileInfo(IniPathOf(ExecutablePath)).fileName();
+    const FileLocations locations
+        = LocateFiles(ExeDir, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), iniName);
+    SettingsDir = locations.settingsDir;
+    UserDataDir = locations.dataDir;
 
     Data = ScheduleData();
     InfoList.Clear();
     SpuitCursorIndex = 7;
 
-    IniFile = std::make_unique<UsrIniFile>(
-        QDir(SettingsDir).filePath(QFileInfo(IniPathOf(ExecutablePath)).fileName()));
+    const QString iniPath = QDir(SettingsDir).filePath(iniName);
+    // A new installation; one carried over keeps its choices.
+    const bool firstRun = !QFileInfo::exists(iniPath);
+    IniFile = std::make_unique<UsrIniFile>(iniPath);
     UsrIniFile &ini = *IniFile;
 
     FontSlots = ReadFontSlots(ini, FontRecordOf(font()));
     setFont(SlotFont(FontSlots[FontSlot::BaseFont], font()));
 
-    SaveUtf8CheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("SaveUTF8"), false));
+    // New notes are written as today's Linux programs read them best; a
+    // settings file from before keeps what it says (the old default CP932).
+    SaveUtf8CheckBox->setChecked(ini.ReadBool(Option, QStringLiteral("SaveUTF8"), firstRun));
     SetDebugTime(ini.ReadString(QStringLiteral("Test"), QStringLiteral("DebugTime"), QString()));
 
     DataFilePath = ini.ReadString(General, QStringLiteral("DataFile"),
-                                  QDir(SettingsDir).filePath(QStringLiteral("KV_DATA.TXT")));
+                                  QDir(UserDataDir).filePath(QStringLiteral("KV_DATA.TXT")));
     DataDirPath
         = ini.ReadString(General, QStringLiteral("DataDir"), QFileInfo(DataFilePath).path());
     BackupDirPath = ini.ReadString(General, QStringLiteral("BackupDir"), QString());
@@ -233,7 +242,7 @@ void TKalvoranForm::FormCreate()
             ErrorMessage(ReadFailureText(InfoFilePath));
     }
 
-    ReadMemoSettings(Memo, ini, SettingsDir);
+    ReadMemoSettings(Memo, ini, UserDataDir);
     for (int kind = 0; kind < kEntryKindCount; ++kind)
         MemRzTabControl->setTabText(kind, Padded(Memo.KindTabTitles[kind]));
     Memo.OtherRoles = MemoOtherRoles();
@@ -492,6 +501,8 @@ bool TKalvoranForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == WekMemPanel && event->type() == QEvent::Resize)
         WekMemPanelResize();
+    if (watched == WekBottomPanel && event->type() == QEvent::Resize)
+        LayoutWeekBottom();
     if (watched == static_cast<QObject *>(windowHandle()))
         PlacementEvent(event);
     if (WeekViewEvent(watched, event))
@@ -519,6 +530,22 @@ void TKalvoranForm::SelectDate(DateSerial serial)
 void TKalvoranForm::WekSplitterMoved()
 {
     WekNavPanel->setFixedWidth(std::max(0, WekMemPanel->x()));
+    LayoutWeekBottom();
+}
+
+void TKalvoranForm::LayoutWeekBottom()
+{
+    auto *row = qobject_cast<QBoxLayout *>(WekBottomPanel->layout());
+    if (!row)
+        return;
+    // The kind tabs beside the week buttons where they fit whole, otherwise
+    // on a line of their own below them; never behind scroll arrows.
+    const bool beside = WekNavPanel->width() + MemRzTabControl->sizeHint().width()
+                        <= WekBottomPanel->width();
+    const QBoxLayout::Direction direction
+        = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (row->direction() != direction)
+        row->setDirection(direction);
 }
 
 void TKalvoranForm::WriteSettings()
@@ -585,6 +612,9 @@ void TKalvoranForm::WriteSettings()
     for (const TAction *action : ActionList1->Actions)
         ini.WriteString(ShortCutSection, action->objectName(), ShortCutToText(action->ShortCut()));
 
+    if (HelpForm && HelpForm->isVisible())
+        WriteHelpPlacement(ini, HelpForm->frameGeometry());
+
     QStringList history;
     for (int i = 0; i < FindStrComboBox->count(); ++i)
         history.append(FindStrComboBox->itemText(i));
@@ -599,7 +629,7 @@ void TKalvoranForm::FormCloseQuery(bool &canClose)
     WriteSettings();
     if (!IniFile->Save(false))
         ErrorMessage(QStringLiteral("INIファイルの保存に失敗しました"));
-    if (!SaveNotes() && !ConfirmQuitWithoutSaving(*this))
+    if (!SaveNotes(*this) && !ConfirmQuitWithoutSaving(*this))
         canClose = false;
 }
 

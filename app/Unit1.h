@@ -17,6 +17,7 @@
 
 #include "app/Help.h"
 #include "app/Unit1Ui.h"
+#include "app/Userfunc.h"
 #include "calendar/Holiday.h"
 #include "calendar/Moonage.h"
 #include "data/CalendarInfo.h"
@@ -88,6 +89,9 @@ public:
     // rebuilds, the editors reload after a week change, the views repaint.
     void SelectDate(DateSerial serial);
     void WekSplitterMoved();
+    // The row under the week: the week buttons and the kind tabs side by
+    // side, or the tabs below the buttons when the page is too narrow.
+    void LayoutWeekBottom();
     // Typing in a week editor changes its week cell at once and marks the
     // notes as modified; DataList follows at the next write-back.
     void WekMemoChange(int row);
@@ -107,9 +111,11 @@ public:
     int32_t VersionNumber = 0;
     QString ExecutablePath;
     QString ExeDir; // without a trailing separator
-    // The settings file and the default data and memo files: ExeDir when it
-    // is writable, otherwise the per-user data folder.
+    // The folder of the settings file and that of the default data and memo
+    // files: ExeDir for a portable copy; for an installed program the user's
+    // settings and data folders (LocateFiles).
     QString SettingsDir;
+    QString UserDataDir;
     QString HelpFilePath;
     int16_t SpuitCursorIndex = 0;
 
@@ -274,6 +280,19 @@ public:
     void AutoSaveDone();
     QElapsedTimer LastAutoSave; // since the last autosave
     bool MemosAutoSaved = true; // the last autosave of the memo pages succeeded
+    // What the autosave had to say since its last success: shown in
+    // AutoSaveBar, never in a box that would take the keys the user types;
+    // at close the saves tell their own failures in the message boxes and
+    // the rest (a warning) is repeated there.
+    struct AutoSaveNotice {
+        MessageKind kind;
+        QString text;
+    };
+    QList<AutoSaveNotice> AutoSaveNotices;
+    void ShowAutoSaveNotice(MessageKind kind, const QString &text);
+    // failuresOnly: after a save that succeeded, only the errors go.
+    void ClearAutoSaveNotices(bool failuresOnly);
+    void RefreshAutoSaveBar();
 
     // Input method composition
     // The note editor (week or memo page) showing text still being composed,
@@ -397,6 +416,9 @@ public:
     void OptionChanged(QObject *sender = nullptr);
     // The 22 controls whose change runs OptionChanged.
     QList<QWidget *> OptionChangeControls() const;
+    // A count-date field reports a keystroke: a date that cannot be is not
+    // yet emptied (judged at Enter or when the field is left).
+    bool CountDateTyping = false;
     void ConnectOptionPages();
     void DisconnectOptionPages();
     // Tab styles. The tab bar of RzPageControl1 and MemRzTabControl paint
@@ -427,6 +449,11 @@ public:
     void SKChgBtnClick();
     void ClrBtnClick();
 
+    // Where the dialogs of files the user keeps apart from the notes (an
+    // iCalendar file, a colour set) open: the user's documents folder, or the
+    // home folder when there is none.
+    static QString DocumentsFolder();
+
     // iCalendar export and import (options page データ)
     void ConnectICalendarButtons();
     // Week edits first, then the notes to the chosen file.
@@ -454,6 +481,9 @@ public:
     // Help contexts of the areas, the help command and the help key.
     void ConnectHelp();
     THelpForm *HelpForm = nullptr; // made when help first opens
+    // Where it opens: as last closed ([Help] in the settings), else beside
+    // the main window or over it.
+    void PlaceHelpWindow();
     QString MakerPage;
     // Opens a web address in the desktop's browser; tests put their own.
     std::function<void(const QUrl &)> OpenUrl;
@@ -519,10 +549,11 @@ private:
     void ReadShortCuts();
     void WriteSettings();
     // The close-time save of the notes and every memo page, each attempted
-    // on its own; false when any failed.
-    bool SaveNotes();
+    // on its own, telling sink; false when any failed.
+    bool SaveNotes(MessageSink &sink);
     // Wires the autosave and removes what killed saves left behind.
     void ConnectSaveGuard();
+    std::unique_ptr<MessageSink> AutoSaveBarSink;
     std::unique_ptr<OnceMessageSink> AutoSaveSink;
     void ReadCountDate(const QString &key, CountDateRec &date, QLineEdit *yearEdit,
                        QLineEdit *monthEdit, QLineEdit *dayEdit, QAction *menuItem,

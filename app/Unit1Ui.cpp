@@ -1,6 +1,7 @@
 #include "app/Unit1Ui.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -78,9 +79,33 @@ void TKalvoranFormUi::setupUi(QMainWindow *form)
     Timer1 = Named(new QTimer(form), "Timer1");
     Timer1->setInterval(1000);
 
-    MainSplitter = Named(new QSplitter(Qt::Horizontal, form), "MainSplitter");
+    // The two sides, and under them the bar of a failed autosave.
+    QWidget *central = Panel("CentralPanel", form);
+    auto *centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    MainSplitter = Named(new QSplitter(Qt::Horizontal, central), "MainSplitter");
     MainSplitter->setChildrenCollapsible(false);
-    form->setCentralWidget(MainSplitter);
+    centralLayout->addWidget(MainSplitter, 1);
+    AutoSaveBar = Named(new QFrame(central), "AutoSaveBar");
+    AutoSaveBar->setFrameShape(QFrame::StyledPanel);
+    AutoSaveBar->setFocusPolicy(Qt::NoFocus);
+    auto *barLayout = new QHBoxLayout(AutoSaveBar);
+    barLayout->setContentsMargins(6, 2, 2, 2);
+    AutoSaveLabel = Named(new QLabel(AutoSaveBar), "AutoSaveLabel");
+    AutoSaveLabel->setTextFormat(Qt::PlainText);
+    AutoSaveLabel->setWordWrap(true);
+    AutoSaveLabel->setFocusPolicy(Qt::NoFocus);
+    AutoSaveCloseBtn = Named(new QToolButton(AutoSaveBar), "AutoSaveCloseBtn");
+    AutoSaveCloseBtn->setText(QStringLiteral("×"));
+    AutoSaveCloseBtn->setToolTip(QStringLiteral("閉じる"));
+    AutoSaveCloseBtn->setAutoRaise(true);
+    AutoSaveCloseBtn->setFocusPolicy(Qt::NoFocus);
+    barLayout->addWidget(AutoSaveLabel, 1);
+    barLayout->addWidget(AutoSaveCloseBtn, 0, Qt::AlignTop);
+    AutoSaveBar->hide();
+    centralLayout->addWidget(AutoSaveBar);
+    form->setCentralWidget(central);
 
     // Calendar: heading, grid, navigation buttons.
     CalPanel = Panel("CalPanel", MainSplitter);
@@ -169,6 +194,7 @@ void TKalvoranFormUi::setupUi(QMainWindow *form)
     MemRzTabControl->setDrawBase(false);
     MemRzTabControl->setExpanding(false);
     MemRzTabControl->setFocusPolicy(Qt::NoFocus);
+    MemRzTabControl->setUsesScrollButtons(false);
     for (int kind = 0; kind < 4; ++kind)
         MemRzTabControl->addTab(QString());
     webTabLayout->addWidget(MemRzTabControl);

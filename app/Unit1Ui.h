@@ -186,6 +186,11 @@ public:
     QLabel *RzStatusPane1 = nullptr;
     QLabel *RzStatusPane2 = nullptr;
     QLabel *RzStatusPane3 = nullptr;
+    // Above the status bar: what a failed autosave had to say, shown without
+    // taking the keyboard; hidden while all is well.
+    QFrame *AutoSaveBar = nullptr;
+    QLabel *AutoSaveLabel = nullptr;
+    QToolButton *AutoSaveCloseBtn = nullptr;
 
     // Pop-up menus.
     QMenu *CalPopupMenu = nullptr;

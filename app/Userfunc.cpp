@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace {
 
@@ -17,7 +21,22 @@ bool ShowBox(MessageKind kind, const QString &caption, const QString &text)
 {
     if (const MessageAnswerer &answerer = CurrentAnswerer())
         return answerer(kind, caption, text);
+    const std::unique_ptr<QMessageBox> box
+        = MakeMessageBox(kind, caption, text, QApplication::activeWindow());
+    const int answer = box->exec();
+    return kind != MessageKind::Confirm || answer == QMessageBox::Yes;
+}
 
+QString CaptionOr(const QString &caption, const char16_t *fixed)
+{
+    return caption.isEmpty() ? QString::fromUtf16(fixed) : caption;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString &caption,
+                                            const QString &text, QWidget *parent)
+{
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     switch (kind) {
@@ -35,19 +54,24 @@ bool ShowBox(MessageKind kind, const QString &caption, const QString &text)
         buttons = QMessageBox::Yes | QMessageBox::No;
         break;
     }
-    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    auto box = std::make_unique<QMessageBox>(icon, caption, text, buttons, parent);
+    // Paths and notes are shown as they are: a folder named like markup is
+    // no markup.
+    box->setTextFormat(Qt::PlainText);
+    // Every question asked may lose notes when answered Yes: Enter keeps them.
     if (kind == MessageKind::Confirm)
-        box.setDefaultButton(QMessageBox::Yes);
-    const int answer = box.exec();
-    return kind != MessageKind::Confirm || answer == QMessageBox::Yes;
+        box->setDefaultButton(QMessageBox::No);
+    // Wide enough for the caption in the title bar, with room for the
+    // frame's buttons.
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(caption)
+                             + 3 * box->style()->pixelMetric(QStyle::PM_TitleBarButtonSize)
+                             + 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
 }
-
-QString CaptionOr(const QString &caption, const char16_t *fixed)
-{
-    return caption.isEmpty() ? QString::fromUtf16(fixed) : caption;
-}
-
-} // namespace
 
 MessageAnswerer SetMessageAnswerer(MessageAnswerer answerer)
 {

@@ -2,10 +2,13 @@
 // Helpers every window shares: the four message boxes with their fixed
 // captions, the exception box and the program's default font.
 #include <functional>
+#include <memory>
 
 #include <QString>
 
 class QFont;
+class QMessageBox;
+class QWidget;
 
 enum class MessageKind { Error, Warning, Info, Confirm, Exception };
 
@@ -13,6 +16,11 @@ enum class MessageKind { Error, Warning, Info, Confirm, Exception };
 // (true = Yes), the others return true.
 using MessageAnswerer
     = std::function<bool(MessageKind kind, const QString &caption, const QString &text)>;
+
+// The real box of a message: plain text, the fixed caption, as wide as the
+// caption needs, and for a question No as the default answer.
+std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString &caption,
+                                            const QString &text, QWidget *parent = nullptr);
 
 // Replaces the real message boxes, so that tests can answer them; an empty
 // answerer brings the real boxes back. Returns the one replaced.

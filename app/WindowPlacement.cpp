@@ -124,3 +124,21 @@ QRect TKalvoranForm::OuterNormalBounds() const
         return StoredBounds;
     return normalGeometry().marginsAdded(PlacementFrame);
 }
+
+void TKalvoranForm::PlaceHelpWindow()
+{
+    if (!HelpForm)
+        return;
+    // Outer bounds: the ones it was last closed with, or beside the main
+    // window; its frame is taken to be the main window's.
+    const QRect stored = ReadHelpPlacement(*IniFile);
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect workArea = screen ? screen->availableGeometry() : frameGeometry();
+    const QRect outer
+        = stored.isValid()
+              ? RectOf(KeepOnScreen(PlacementOf(stored), ScreenRects(), QSize(200, 150)))
+              : HelpWindowBounds(frameGeometry(), workArea, QSize(640, 600));
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    HelpForm->move(outer.topLeft());
+    HelpForm->resize(outer.marginsRemoved(frame).size());
+}

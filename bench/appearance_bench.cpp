@@ -39,8 +39,7 @@ struct ShownWindow {
 
 ShownWindow &Window()
 {
-    static ShownWindow window;
-    return window;
+    return KeptWidgetFixture<ShownWindow>();
 }
 
 // A new BackGr: window, tabs, glyphs and status bar, then the calendar's

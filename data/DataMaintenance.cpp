@@ -68,11 +68,11 @@ QStringList SaveYearList(const QStringList &dataList, int todayYear)
     return years;
 }
 
-ArchiveSplit SplitForArchive(const QStringList &dataList, int todayYear)
+ArchiveSplit SplitForArchive(const QStringList &dataList, int throughYear)
 {
     ArchiveSplit split;
     for (const QString &line : dataList) {
-        if (LineKind(line) == kAnniversaryKind || LineYear(line) >= todayYear)
+        if (LineKind(line) == kAnniversaryKind || LineYear(line) > throughYear)
             split.staying.append(line);
         else
             split.archived.append(line);
@@ -81,16 +81,17 @@ ArchiveSplit SplitForArchive(const QStringList &dataList, int todayYear)
 }
 
 bool ArchivePastYears(ScheduleData &data, const QString &archivePath,
-                      const QString &dataFilePath, int todayYear, bool saveUtf8,
+                      const QString &dataFilePath, int throughYear, bool saveUtf8,
                       MessageSink &sink)
 {
     if (IsSameFile(archivePath, dataFilePath)) {
         sink.WarningMessage(QStringLiteral("現データと同名のファイルには保存できません"));
         return false;
     }
-    ArchiveSplit split = SplitForArchive(data.DataList, todayYear);
+    ArchiveSplit split = SplitForArchive(data.DataList, throughYear);
     const TextEncoding encoding = saveUtf8 ? TextEncoding::Utf8Bom : TextEncoding::Cp932;
-    if (archivePath.isEmpty() || !WriteTextFile(archivePath, split.archived, encoding)) {
+    if (archivePath.isEmpty() || !WriteTextFile(archivePath, split.archived, encoding, nullptr,
+                                                   NamedCopyOf(dataFilePath))) {
         sink.ErrorMessage(QStringLiteral("データの保存に失敗しました"));
         return false;
     }

@@ -13,18 +13,21 @@
 QStringList SaveYearList(const QStringList &dataList, int todayYear);
 
 struct ArchiveSplit {
-    QStringList staying;  // anniversaries and notes of todayYear or later, in order
+    QStringList staying;  // anniversaries and notes after throughYear, in order
     QStringList archived; // everything else, in order
 };
-ArchiveSplit SplitForArchive(const QStringList &dataList, int todayYear);
+// The notes of kinds 0 and 1 of throughYear and every year before it are
+// archived (what the archive button, "<year>年以前のデータを整理", says).
+ArchiveSplit SplitForArchive(const QStringList &dataList, int throughYear);
 
 // The archive command after its file dialog: refuses the data file itself
-// (warning), writes the notes of years before todayYear to archivePath
-// (the data file's format, no backup copy), then keeps only the others in
-// DataList, sets DataModified and reports completion. A failed write is
-// reported and leaves DataList unchanged. Returns whether the archive was written.
+// (warning), writes the notes of throughYear and earlier years to
+// archivePath (the data file's format, no backup copy, the data file's
+// permissions), then keeps only the others in DataList, sets DataModified
+// and reports completion. A failed write is reported and leaves DataList
+// unchanged. Returns whether the archive was written.
 bool ArchivePastYears(ScheduleData &data, const QString &archivePath,
-                      const QString &dataFilePath, int todayYear, bool saveUtf8,
+                      const QString &dataFilePath, int throughYear, bool saveUtf8,
                       MessageSink &sink);
 
 // Appends the acceptable lines of the file at path (at least 11 characters,

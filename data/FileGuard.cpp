@@ -56,9 +56,25 @@ QString ConflictCopyPath(const QString &path, const QDateTime &now)
     return candidate;
 }
 
+namespace {
+
+// The bytes of path, as they are, under the name original.
+bool KeepOriginalCopy(const QString &path, const QString &original)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    return WriteFileAtomically(original, bytes, nullptr, {}, MadeCopyOf(path));
+}
+
+} // namespace
+
 bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
                    const QString &backupDirPath, MessageSink &sink, bool *targetWritten,
-                   QByteArrayView orderMark)
+                   QByteArrayView orderMark, const WriteRules &rules)
 {
     if (targetWritten)
         *targetWritten = false;
@@ -76,17 +92,19 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
     const bool backupFolder
         = !backupDirPath.isEmpty() && QFileInfo(backupDirPath).isDir();
     const QString backupPath = QDir(backupDirPath).filePath(target.fileName());
+    const WriteRules backupRules = MadeCopyOf(rules.permissionsOf.value_or(targetPath));
     std::future<std::unique_ptr<AtomicFileWrite>> backup;
     if (backupFolder) {
         try {
-            backup = std::async(std::launch::async, [&backupPath, &bytes] {
-                return std::make_unique<AtomicFileWrite>(backupPath, bytes);
+            backup = std::async(std::launch::async, [&backupPath, &bytes, &backupRules] {
+                return std::make_unique<AtomicFileWrite>(backupPath, bytes, QByteArrayView(),
+                                                         backupRules);
             });
         } catch (const std::system_error &) {
             // No thread to be had: the copy is written after the data file.
         }
     }
-    if (!WriteFileAtomically(targetPath, bytes, nullptr, orderMark)) {
+    if (!WriteFileAtomically(targetPath, bytes, nullptr, orderMark, rules)) {
         sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(targetPath));
         return false;
     }
@@ -99,7 +117,9 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
         return false;
     }
     const std::unique_ptr<AtomicFileWrite> copy
-        = backup.valid() ? backup.get() : std::make_unique<AtomicFileWrite>(backupPath, bytes);
+        = backup.valid() ? backup.get()
+                         : std::make_unique<AtomicFileWrite>(backupPath, bytes, QByteArrayView(),
+                                                             backupRules);
     if (!copy->Commit()) {
         sink.ErrorMessage(QStringLiteral(" [%1] のバックアップに失敗しました").arg(target.fileName()));
         return false;
@@ -149,7 +169,7 @@ bool SaveTrackedBytes(TrackedFile &file, const QByteArray &bytes, quint64 conten
             target = conflict;
         } else if (file.keepOriginal && onDisk.exists) {
             const QString original = OriginalCopyPath(target);
-            if (!QFile::copy(target, original)) {
+            if (!KeepOriginalCopy(target, original)) {
                 sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(target));
                 return false;
             }
@@ -157,7 +177,10 @@ bool SaveTrackedBytes(TrackedFile &file, const QByteArray &bytes, quint64 conten
         }
     }
     bool written = false;
-    const bool saved = SaveTextBytes(bytes, target, backupDirPath, sink, &written, orderMark);
+    // A conflict copy holds the notes of path and is as private as path.
+    const WriteRules rules = target == path ? ChosenFile() : MadeCopyOf(path);
+    const bool saved
+        = SaveTextBytes(bytes, target, backupDirPath, sink, &written, orderMark, rules);
     if (targetWritten)
         *targetWritten = written;
     // The target may have been written even when its backup copy failed.

@@ -52,10 +52,13 @@ bool IsSameFile(const QString &path1, const QString &path2);
 // target or backup named; an empty targetPath returns false silently. True
 // only when the target and, where a backup folder is set, the backup were
 // written. targetWritten, when given, tells whether the target itself was
-// written, whatever became of the backup copy.
+// written, whatever became of the backup copy. rules are the target's; the
+// backup copy is made from the file the notes belong to (rules.permissionsOf,
+// or else the target): it never follows a link at its name and gets that
+// file's permissions.
 bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
                    const QString &backupDirPath, MessageSink &sink, bool *targetWritten = nullptr,
-                   QByteArrayView orderMark = {});
+                   QByteArrayView orderMark = {}, const WriteRules &rules = ChosenFile());
 
 // SaveTextBytes with the checks above. When the file on disk is no longer the
 // one last seen (changed or created by another program), our bytes go to a

@@ -342,20 +342,18 @@ ICalendarImport ReadICalendar(const QByteArray &bytes)
 }
 
 bool ExportICalendarFile(const QStringList &dataList, const QString &path,
-                         const QDateTime &stamp, MessageSink &sink)
+                         const QDateTime &stamp, MessageSink &sink, const QString &notesFile)
 {
     const ICalendarExport exported = ExportICalendar(dataList, stamp);
     if (exported.count == 0) {
         sink.WarningMessage(QStringLiteral("書き出すデータがありません"));
         return false;
     }
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(exported.text) != exported.text.size() || !file.flush()) {
+    if (path.isEmpty()
+        || !WriteFileAtomically(path, exported.text, nullptr, {}, NamedCopyOf(notesFile))) {
         sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(path));
         return false;
     }
-    file.close();
     sink.InfoMessage(QStringLiteral("%1個の項目を書き出しました").arg(exported.count));
     return true;
 }

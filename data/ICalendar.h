@@ -51,9 +51,12 @@ ICalendarImport ReadICalendar(const QByteArray &bytes);
 
 // The export command after its file dialog: writes the file and reports the
 // count, or that there was nothing to write, or the failed write. Returns
-// whether the file was written.
+// whether the file was written. The file is written atomically and gets
+// the permissions of notesFile, the data file the notes come from (0600
+// when there is none).
 bool ExportICalendarFile(const QStringList &dataList, const QString &path,
-                         const QDateTime &stamp, MessageSink &sink);
+                         const QDateTime &stamp, MessageSink &sink,
+                         const QString &notesFile = QString());
 
 // The import command after its file dialog: reads the file, appends its
 // notes to DataList, sorts it and joins same-day notes as a merge does and

@@ -35,6 +35,25 @@ quint64 WellFormedKey(QStringView line)
     return key;
 }
 
+qsizetype SortedPrefixLength(const QStringList &lines, const QCollator &collator);
+
+// What the file's note says is confirmed by the lines themselves before it
+// counts: every line a data line, keys ascending, the lines of one key in
+// the collation's order. One pass of key comparisons; the collation is asked
+// only between lines sharing a key. A note copied onto a file out of order
+// would otherwise let later saves keep that disorder.
+bool ConfirmedInOrder(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return true;
+    if (!std::all_of(lines.cbegin(), lines.cend(),
+                     [](const QString &line) { return LooksLikeDataLine(line); }))
+        return false;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return SortedPrefixLength(lines, collator) == lines.size();
+}
+
 bool SameString(const QString &a, const QString &b)
 {
     return a.size() == b.size() && a.constData() == b.constData();
@@ -222,7 +241,8 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
         print = read.fingerprint;
         // Saved in order by this collation, and not changed since.
         inOrder = !lossy && !read.orderMark.isEmpty()
-            && read.orderMark == OrderMark(CollationName(), print.hash);
+            && read.orderMark == OrderMark(CollationName(), print.hash)
+            && ConfirmedInOrder(lines);
     }
     NoteFileLoaded(data.Disk, dataFilePath, lossy, sink, print);
     data.DataList = std::move(lines);

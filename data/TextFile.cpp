@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -442,15 +443,19 @@ void SetOrderMark(int fd, QByteArrayView orderMark)
 }
 
 bool WriteInPlace(const QByteArray &targetName, const QByteArray &bytes, QString *error,
-                  QByteArrayView orderMark)
+                  QByteArrayView orderMark, mode_t mode)
 {
-    const int fd = ::open(targetName.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // The name was a regular file when looked at; a link put there since is
+    // not followed.
+    const int fd = ::open(targetName.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         if (error)
             *error = ErrorText(errno);
         return false;
     }
     SetOrderMark(fd, orderMark);
+    if (mode != 0)
+        ::fchmod(fd, mode);
     const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
@@ -461,23 +466,68 @@ bool WriteInPlace(const QByteArray &targetName, const QByteArray &bytes, QString
     return true;
 }
 
+// The permissions a copy of source gets: source's own, or owner-only when
+// there is no source to take them from.
+mode_t CopyMode(const QString &source)
+{
+    struct stat status {};
+    if (StatRegularFile(source, status))
+        return status.st_mode & 0777;
+    return 0600;
+}
+
 } // namespace
 
+WriteRules ChosenFile()
+{
+    return WriteRules();
+}
+
+WriteRules NamedCopyOf(const QString &source)
+{
+    WriteRules rules;
+    rules.permissionsOf = source;
+    return rules;
+}
+
+WriteRules MadeCopyOf(const QString &source)
+{
+    WriteRules rules;
+    rules.followLink = false;
+    rules.permissionsOf = source;
+    return rules;
+}
+
 AtomicFileWrite::AtomicFileWrite(const QString &path, const QByteArray &bytes,
-                                 QByteArrayView orderMark)
+                                 QByteArrayView orderMark, const WriteRules &rules)
     : bytes_(bytes), orderMark_(orderMark.toByteArray())
 {
     QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        target = info.symLinkTarget();
+    struct stat linkStatus {};
+    const bool isLink = !path.isEmpty()
+                        && ::lstat(QFile::encodeName(path).constData(), &linkStatus) == 0
+                        && S_ISLNK(linkStatus.st_mode);
+    if (isLink && rules.followLink) {
+        // The whole chain of links to the file at its end; a link leading
+        // nowhere or round in a loop is never written through.
+        char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+        if (!resolved) {
+            error_ = QStringLiteral("not a regular file");
+            return;
+        }
+        target = QFile::decodeName(resolved);
+        std::free(resolved);
+    }
     targetName_ = QFile::encodeName(target);
     folderName_ = QFile::encodeName(QFileInfo(target).absolutePath());
 
     mode_t mode = 0666; // the umask applies at creation
-    bool keepMode = false;
+    bool setMode = false;
+    bool existing = false;
     struct stat status {};
-    if (::stat(targetName_.constData(), &status) == 0) {
+    // A link to be replaced says nothing about the file that replaces it.
+    const bool replacingLink = isLink && !rules.followLink;
+    if (!replacingLink && ::stat(targetName_.constData(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) {
             error_ = ErrorText(EISDIR);
             return;
@@ -494,18 +544,27 @@ AtomicFileWrite::AtomicFileWrite(const QString &path, const QByteArray &bytes,
             return;
         }
         mode = status.st_mode & 07777;
-        keepMode = true;
+        setMode = true;
+        existing = true;
+    }
+    if (rules.permissionsOf) {
+        mode = CopyMode(*rules.permissionsOf);
+        setMode = true;
     }
 
     const QString prefix = TempFilePrefix(target);
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tempName_ = QFile::encodeName(TempName(prefix));
+        // Created with no more rights than it ends with: the umask can only
+        // take some away, and the copy's notes are never readable to others
+        // on the way.
         fd = ::open(tempName_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         // A folder that takes no new file but holds a file we may write:
         // the file is written in place, not atomically, rather than not at all.
-        if (fd < 0 && keepMode && (errno == EACCES || errno == EPERM)) {
+        if (fd < 0 && existing && (errno == EACCES || errno == EPERM)) {
             inPlace_ = true;
+            inPlaceMode_ = rules.permissionsOf ? mode : 0;
             return;
         }
         if (fd < 0 && errno != EEXIST) {
@@ -519,8 +578,10 @@ AtomicFileWrite::AtomicFileWrite(const QString &path, const QByteArray &bytes,
     }
     if (!orderMark_.isEmpty())
         SetOrderMark(fd, orderMark_);
-    const bool written = WriteAll(fd, bytes_) && (!keepMode || ::fchmod(fd, mode) == 0)
-                         && ::fsync(fd) == 0;
+    // A copy's permissions are made exact where the file system allows; where
+    // it does not, the file keeps the fewer rights it was created with.
+    const bool modeSet = !setMode || ::fchmod(fd, mode) == 0 || rules.permissionsOf;
+    const bool written = WriteAll(fd, bytes_) && modeSet && ::fsync(fd) == 0;
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         const int closeError = written ? errno : writeError;
@@ -546,11 +607,13 @@ bool AtomicFileWrite::Commit(QString *error)
     };
     if (inPlace_) {
         inPlace_ = false;
-        return WriteInPlace(targetName_, bytes_, error, orderMark_);
+        return WriteInPlace(targetName_, bytes_, error, orderMark_, inPlaceMode_);
     }
     if (!prepared_)
         return fail(error_.isEmpty() ? ErrorText(EINVAL) : error_);
     prepared_ = false;
+    // rename replaces whatever is at the name, a link included, and never
+    // follows it.
     if (::rename(tempName_.constData(), targetName_.constData()) != 0) {
         const int renameError = errno;
         ::unlink(tempName_.constData());
@@ -561,22 +624,16 @@ bool AtomicFileWrite::Commit(QString *error)
 }
 
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error,
-                         QByteArrayView orderMark)
+                         QByteArrayView orderMark, const WriteRules &rules)
 {
-    AtomicFileWrite write(path, bytes, orderMark);
+    AtomicFileWrite write(path, bytes, orderMark, rules);
     return write.Commit(error);
 }
 
 bool WriteTextFile(const QString &path, const QStringList &lines, TextEncoding encoding,
-                   QString *error)
+                   QString *error, const WriteRules &rules)
 {
-    // Never write through a link that leads nowhere (or round in a loop).
-    if (const QFileInfo info(path); info.isSymLink() && !info.exists()) {
-        if (error)
-            *error = QStringLiteral("not a regular file");
-        return false;
-    }
-    return WriteFileAtomically(path, EncodeTextLines(lines, encoding), error);
+    return WriteFileAtomically(path, EncodeTextLines(lines, encoding), error, {}, rules);
 }
 
 int RemoveStrayTempFiles(const QString &path, const QDateTime &olderThan)

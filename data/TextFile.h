@@ -1,6 +1,10 @@
 #pragma once
 // The one reader and writer of the program's text files. Files are read and
 // written whole; lines end with CR LF on writing.
+#include <optional>
+
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -59,30 +63,52 @@ enum class PathKind {
 // What is at path, links followed.
 PathKind KindOfPath(const QString &path);
 
+// How a file to be written stands to the user's files.
+struct WriteRules {
+    // A link at the path: followed to the file it finally leads to (a name
+    // the user chose), or replaced by the new file itself (a name the
+    // program made up: backup, conflict copy, original copy). A link that
+    // leads nowhere, or round in a loop, is never followed: the write is
+    // refused.
+    bool followLink = true;
+    // Set: the file is made from the notes of this file and gets its
+    // permissions (0600 when it does not exist), whether the file written is
+    // new or replaces one; the notes never become readable to more users
+    // than their source. Unset: an existing file keeps its permissions, a
+    // new one gets the user's umask.
+    std::optional<QString> permissionsOf;
+};
+// The file the user chose: data, memo or settings file.
+WriteRules ChosenFile();
+// A file the user named that takes the notes of source: archive, export.
+WriteRules NamedCopyOf(const QString &source);
+// A file the program names after source: backup, conflict copy, original.
+WriteRules MadeCopyOf(const QString &source);
+
 // Replaces the file atomically: the content goes to a temporary file beside
 // it (TempFilePrefix), which is flushed to the disk and renamed over the
 // target; then the folder is flushed so that the new name survives a power
 // cut. A failed write leaves the old file as it was and removes the
-// temporary file. A link is followed: its target is replaced. An existing
-// file keeps its permissions; one we may not write is refused.
+// temporary file. Links and permissions follow rules. An existing file we
+// may not write is refused.
 // Where the folder takes no temporary file but the existing file itself is
-// writable, the file is written in place instead. A link leading nowhere is
-// never written.
+// writable, the file is written in place instead (never through a link).
 // Returns false and fills error when the file could not be written.
 bool WriteTextFile(const QString &path, const QStringList &lines, TextEncoding encoding,
-                   QString *error = nullptr);
+                   QString *error = nullptr, const WriteRules &rules = ChosenFile());
 // The same for bytes already encoded. orderMark, when not empty, is kept
 // with the new file (an extended attribute where the file system has them)
 // and read back as TextReadResult::orderMark while the file is not replaced.
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
-                         QByteArrayView orderMark = {});
+                         QByteArrayView orderMark = {}, const WriteRules &rules = ChosenFile());
 
 // WriteFileAtomically in two steps: the slow one (the temporary file
 // written and flushed) when made, so that it can run beside other work, and
 // the file replaced only by Commit. Not committed, it leaves nothing behind.
 class AtomicFileWrite {
 public:
-    AtomicFileWrite(const QString &path, const QByteArray &bytes, QByteArrayView orderMark = {});
+    AtomicFileWrite(const QString &path, const QByteArray &bytes, QByteArrayView orderMark = {},
+                    const WriteRules &rules = ChosenFile());
     ~AtomicFileWrite();
     AtomicFileWrite(const AtomicFileWrite &) = delete;
     AtomicFileWrite &operator=(const AtomicFileWrite &) = delete;
@@ -98,6 +124,7 @@ private:
     QString error_;
     bool prepared_ = false; // the temporary file is complete
     bool inPlace_ = false;  // the folder takes no temporary file
+    mode_t inPlaceMode_ = 0; // permissions to give in place; 0: keep them
 };
 
 // The temporary files of WriteFileAtomically for path are named

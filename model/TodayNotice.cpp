@@ -147,6 +147,52 @@ std::array<int, 3> NoticeMemoPanelHeights(int infoClientHeight, int lineHeight, 
     return heights;
 }
 
+std::array<int, 4> NoticePanelHeights(int infoClientHeight, int lineHeight, int panelBorder,
+                                      int spacer, const NoticeTexts &fields)
+{
+    const std::array<int, 3> spec
+        = NoticeMemoPanelHeights(infoClientHeight, lineHeight, panelBorder, fields);
+    const int oneLine = std::abs(lineHeight) + 2 * panelBorder;
+    const int strip = 2 * panelBorder + 2;
+    std::array<int, 4> least{};
+    for (int i = 0; i < kNoticeFieldCount; ++i)
+        least[i] = fields[i].isEmpty() ? strip : oneLine;
+    const int area = std::max(0, infoClientHeight - 3 * spacer);
+    const int rest = area - spec[0] - spec[1] - spec[2];
+    bool specFits = rest >= least[3];
+    for (int i = 0; i < 3; ++i)
+        specFits = specFits && spec[i] >= least[i];
+    if (specFits)
+        return {spec[0], spec[1], spec[2], rest};
+
+    // Short: each panel its least (a line of text, a strip when empty), what
+    // is left shared by the panels with text; shorter still, all in proportion.
+    std::array<int, 4> heights = least;
+    const int leastSum = least[0] + least[1] + least[2] + least[3];
+    if (leastSum > area) {
+        int given = 0;
+        for (int i = 0; i < 3; ++i) {
+            heights[i] = leastSum > 0 ? least[i] * area / leastSum : 0;
+            given += heights[i];
+        }
+        heights[3] = area - given;
+        return heights;
+    }
+    int left = area - leastSum;
+    int withText = 0;
+    for (const QString &field : fields)
+        withText += field.isEmpty() ? 0 : 1;
+    for (int i = 0; i < kNoticeFieldCount && withText > 0; ++i) {
+        if (fields[i].isEmpty())
+            continue;
+        const int share = left / withText--;
+        heights[i] += share;
+        left -= share;
+    }
+    heights[3] += left; // nothing with text: the fourth takes the rest
+    return heights;
+}
+
 QRect ReadNoticePlacement(const UsrIniFile &ini, int mainLeft, int mainTop)
 {
     return QRect(ini.ReadInteger(PlacementSection, QStringLiteral("WinLeft"), mainLeft),

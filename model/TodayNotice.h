@@ -89,6 +89,15 @@ int NoticeMinimumClientHeight(int lineHeight, int moonPanelHeight, int bottomPan
 std::array<int, 3> NoticeMemoPanelHeights(int infoClientHeight, int lineHeight, int panelBorder,
                                           const NoticeTexts &fields);
 
+// The outer heights of all four panels in a note area of infoClientHeight
+// with three spacers of spacer pixels: NoticeMemoPanelHeights, MemPanel4
+// the rest. Where the rest is less than one line, as in the default 320 x 320
+// window with a tall font, the empty panels give way first (down to a strip
+// of their borders), then the others (down to one line), so that the fourth
+// keeps its line; never a negative height.
+std::array<int, 4> NoticePanelHeights(int infoClientHeight, int lineHeight, int panelBorder,
+                                      int spacer, const NoticeTexts &fields);
+
 // The notice window's outer bounds when it is not laid over the calendar:
 // [TodayMsg] WinLeft, WinTop (default the main window's corner), WinWidth and
 // WinHeight (default 320).

@@ -61,8 +61,12 @@ WeekButtonGeometry WeekButtonAt(const WeekLayout &layout, int row, bool selected
     g.markStep = layout.WeekMarkWidth + 2;
     g.markTop = g.dateTop + dateHeight + markHeight / 2;
 
-    g.moonSize = rowHeight * 4 / 5;
-    g.moonShown = g.moonSize < paintBoxWidth - layout.WeekDateWidth * 5 / 4;
+    // Four fifths of the row, but no wider than the room beside the date:
+    // a tall row in a narrow column still gets a moon, only smaller.
+    g.moonSize = std::min(rowHeight * 4 / 5, paintBoxWidth - layout.WeekDateWidth * 5 / 4 - 1);
+    g.moonShown = g.moonSize >= kSmallestMoon;
+    if (!g.moonShown)
+        g.moonSize = 0;
     g.moonLeft = g.button.right - g.moonSize - 4;
     g.moonTop = g.button.top + (rowHeight - g.moonSize) / 2;
 

@@ -9,6 +9,9 @@
 // Width in pixels of a text in one font slot at the given pixel height.
 using TextWidthAtHeight = std::function<int(const QString &text, int fontHeight)>;
 
+// The smallest moon picture drawn, in pixels; a smaller one would be a dot.
+inline constexpr int kSmallestMoon = 12;
+
 struct WeekLayout {
     int WeekRowHeight = 0;      // client height of WekPanel div 7
     int WeekDateFontHeight = 0; // WeekRowHeight * 2 div 5, but 22 from 22 up
@@ -56,8 +59,10 @@ struct WeekButtonGeometry {
     int dayNumberRight = 0;    // X - weekday name width - WeekDateFontHeight div 2
     int markStep = 0;          // S = WeekMarkWidth + 2
     int markTop = 0;           // Y + WeekDateFontHeight + WeekMarkFontHeight div 2
-    int moonSize = 0;          // T = WeekRowHeight * 4 div 5
-    bool moonShown = false;    // T < paint box width - WeekDateWidth * 5 div 4
+    // T = WeekRowHeight * 4 div 5, or less where the room beside the date
+    // (paint box width - WeekDateWidth * 5 div 4) is narrower; 0 when not shown.
+    int moonSize = 0;
+    bool moonShown = false;    // T >= kSmallestMoon
     int moonLeft = 0;          // button right - T - 4
     int moonTop = 0;           // button top + (WeekRowHeight - T) div 2
     enum class HolidayPlace { Beside, Below, None } holidayPlace = HolidayPlace::None;

@@ -1,9 +1,15 @@
 #include "notice/ModalScr.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#ifdef KALVORAN_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QPalette>
 #include <QScreen>
 #include <QWindow>
@@ -27,6 +33,43 @@ TModalScrForm::TModalScrForm(TKalvoranForm *mainForm)
     setEnabled(false);
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(400, 320);
+}
+
+bool TModalScrForm::DesktopComposites()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland")))
+        return true;
+    if (platform != QLatin1String("xcb"))
+        return true; // no window system to ask (offscreen): nothing goes black
+#ifdef KALVORAN_HAVE_XCB
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    // The screen of the display name, as in ":0.1"; 0 when none is given.
+    int screen = 0;
+    const QByteArray display = qgetenv("DISPLAY");
+    if (const qsizetype dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':'))
+        screen = display.mid(dot + 1).toInt();
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()),
+        nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t selection = atom->atom;
+    std::free(atom);
+    if (selection == XCB_ATOM_NONE)
+        return false; // nobody ever named it: no compositor
+    xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool composited = owner && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    return composited;
+#else
+    return false;
+#endif
 }
 
 void TModalScrForm::SetOpacity(int alpha)

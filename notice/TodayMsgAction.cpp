@@ -79,7 +79,8 @@ void TKalvoranForm::ShowTodayNotice(bool withSound)
         else
             Sound->Play(soundPath);
     }
-    const bool dimmed = MainShown && ModalScrCheckBox->isChecked() && ModalScrForm;
+    const bool dimmed
+        = MainShown && ModalScrCheckBox->isChecked() && ModalScrForm && ModalScrForm->Dimmable();
     if (dimmed) {
         ModalScrForm->SetOpacity(DimmingOpacity(ModalAlphaEdit->text()));
         ModalScrForm->show();

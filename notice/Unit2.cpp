@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -158,6 +159,34 @@ int TTodayMsgForm::NoteLineHeight() const
     // would show a scroll bar.
     return QFontMetrics(InfMemos[0]->font()).lineSpacing()
            + 2 * int(InfMemos[0]->document()->documentMargin()) + 2;
+}
+
+void TTodayMsgForm::FitMoonText()
+{
+    // The window's font, made smaller where the moon lines would not fit the
+    // design height of the panel or the room beside the picture (a notice
+    // laid over a narrow calendar).
+    QFont font = this->font();
+    MoonTextMemo->setFont(font);
+    const int availableWidth
+        = std::max(1, width() - 2 * kMoonBorder - kMoonBoxWidth
+                          - 2 * int(MoonTextMemo->document()->documentMargin()) - 4);
+    const int availableHeight = kMoonPanelHeight - 2 * kMoonBorder
+                                - 2 * int(MoonTextMemo->document()->documentMargin()) - 2;
+    const QStringList lines = MoonTextMemo->toPlainText().split(QLatin1Char('\n'));
+    for (int step = 0; step < 8; ++step) {
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString &line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (widest <= availableWidth && lines.size() * metrics.lineSpacing() <= availableHeight)
+            break;
+        const qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+        if (size <= 6)
+            break;
+        font.setPointSizeF(std::max<qreal>(6, size - 0.5));
+    }
+    MoonTextMemo->setFont(font);
 }
 
 int TTodayMsgForm::MoonPanelHeight() const
@@ -318,10 +347,15 @@ void TTodayMsgForm::FormShow()
     ApplyPlacement();
     ApplyColors();
     FillMoonText();
+    FitMoonText();
     MoonPanel->setFixedHeight(MoonPanelHeight());
 
-    setMinimumHeight(NoticeMinimumClientHeight(NoteLineHeight(), MoonPanel->height(),
-                                               kBottomHeight));
+    // The minimum keeps a resized window usable, but never makes the window
+    // larger than it was placed: 320 x 320 at first, the calendar's height
+    // when laid over it (a taller notice would cover the status bar).
+    setMinimumHeight(std::min(NoticeMinimumClientHeight(NoteLineHeight(), MoonPanel->height(),
+                                                        kBottomHeight),
+                              height()));
 
     SetNoteTexts(MainForm->NoticeFieldTexts());
     layout()->activate();
@@ -341,16 +375,19 @@ void TTodayMsgForm::FormResize()
 {
     const QRect area = InfoPanel->contentsRect();
     NoticeTexts texts;
-    for (int k = 0; k < kNoticeFieldCount; ++k)
+    for (int k = 0; k < kNoticeFieldCount; ++k) {
         texts[k] = InfMemos[k]->toPlainText();
-    const std::array<int, 3> heights
-        = NoticeMemoPanelHeights(area.height(), NoteLineHeight(), kMemoBorder, texts);
+        // An empty field squeezed to a strip has nothing to scroll to.
+        InfMemos[k]->setVerticalScrollBarPolicy(texts[k].isEmpty() ? Qt::ScrollBarAlwaysOff
+                                                                   : Qt::ScrollBarAsNeeded);
+    }
+    const std::array<int, 4> heights
+        = NoticePanelHeights(area.height(), NoteLineHeight(), kMemoBorder, kMemoSpacer, texts);
     int top = area.top();
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kNoticeFieldCount; ++k) {
         MemPanels[k]->setGeometry(area.left(), top, area.width(), heights[k]);
         top += heights[k] + kMemoSpacer;
     }
-    MemPanels[3]->setGeometry(area.left(), top, area.width(), std::max(0, area.bottom() + 1 - top));
 
     const int okWidth = OkBtnPanel->width();
     const int leftWidth = (BottomPanel->width() - okWidth) / 2;

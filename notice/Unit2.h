@@ -89,6 +89,7 @@ private:
     void ApplyPlacement();
     void ApplyColors();
     void FillMoonText();
+    void FitMoonText();
 
     // The window frame as the desktop last drew it, so that stored outer
     // bounds come back as they were.

@@ -155,8 +155,14 @@ void TKalvoranForm::OptColListBoxDrawItem(QPainter &canvas, int row, bool select
                                           const QRect &rect)
 {
     FillRow(canvas, OptColListBox, selected, rect);
-    if (row >= 0 && row < ColorSlotCount)
-        canvas.fillRect(ColorSwatchRect(rect), SlotColor(ColorSlots[row]));
+    if (row >= 0 && row < ColorSlotCount) {
+        const QRect swatch = ColorSwatchRect(rect);
+        canvas.fillRect(swatch, SlotColor(ColorSlots[row]));
+        // A frame, so that a swatch in the row's own colour (white on white)
+        // still shows.
+        canvas.setPen(QPen(QGuiApplication::palette().color(QPalette::Active, QPalette::Mid), 1));
+        canvas.drawRect(swatch.adjusted(0, 0, -1, -1));
+    }
     const QListWidgetItem *item = OptColListBox->item(row);
     const ColorListRow text = ParseColorListRow(item ? item->text() : QString());
     const QPoint at = ColorRowTextPos(rect);
@@ -242,7 +248,7 @@ void TKalvoranForm::InpColBtnClick()
     request.title = QStringLiteral("配色のインポート");
     request.filter = kColorFileFilter;
     request.defaultSuffix = QStringLiteral("INI");
-    request.folder = ExeDir;
+    request.folder = DocumentsFolder();
     request.fileName = QStringLiteral("*.INI");
     const QString path = ChooseColorFile(request);
     if (path.isEmpty())
@@ -261,7 +267,7 @@ void TKalvoranForm::ExpColBtnClick()
     request.title = QStringLiteral("配色のエクスポート");
     request.filter = kColorFileFilter;
     request.defaultSuffix = QStringLiteral("INI");
-    request.folder = ExeDir;
+    request.folder = DocumentsFolder();
     request.fileName = QStringLiteral("Colors.INI");
     const QString path = ChooseColorFile(request);
     if (path.isEmpty())

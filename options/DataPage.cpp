@@ -241,9 +241,13 @@ void TKalvoranForm::DatSavExecute()
         || (!IsSameFile(chosen, DataFilePath) && RefuseRoleClash(chosen, FileRole::Archive)))
         return;
     Model.StoreWeekEdits();
-    if (ArchivePastYears(Data, chosen, DataFilePath, Model.TodayYear,
-                         SaveUtf8CheckBox->isChecked(), *this))
+    // What the button says: the chosen year and those before it.
+    const int throughYear = SavYearComboBox->currentText().toInt();
+    if (ArchivePastYears(Data, chosen, DataFilePath, throughYear, SaveUtf8CheckBox->isChecked(),
+                         *this)) {
         Model.NotesChanged();
+        UpdateSaveYearList();
+    }
 }
 
 void TKalvoranForm::MergeBtnClick()

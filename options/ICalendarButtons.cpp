@@ -1,8 +1,11 @@
 // The iCalendar buttons of the options page "データ": thin handlers around
 // data/ICalendar.
-#include <QDateTime>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QPushButton>
 
 #include "app/Unit1.h"
@@ -26,9 +29,9 @@ void TKalvoranForm::ICalExportBtnClick()
     const QString title = QStringLiteral("iCalendarファイルへ書き出し");
     QString chosen;
     if (ICalFileDialog) {
-        chosen = ICalFileDialog(true, title, DataDirPath, kFilter);
+        chosen = ICalFileDialog(true, title, DocumentsFolder(), kFilter);
     } else {
-        QFileDialog dialog(this, title, DataDirPath, kFilter);
+        QFileDialog dialog(this, title, DocumentsFolder(), kFilter);
         dialog.setAcceptMode(QFileDialog::AcceptSave); // asks before overwriting
         dialog.setDefaultSuffix(QStringLiteral("ics"));
         dialog.selectFile(QStringLiteral("Kalvoran.ics"));
@@ -38,7 +41,8 @@ void TKalvoranForm::ICalExportBtnClick()
     if (chosen.isEmpty())
         return;
     Model.StoreWeekEdits(); // what is typed in the week goes along
-    ExportICalendarFile(Data.DataList, chosen, QDateTime::currentDateTimeUtc(), *this);
+    ExportICalendarFile(Data.DataList, chosen, QDateTime::currentDateTimeUtc(), *this,
+                        DataFilePath);
 }
 
 void TKalvoranForm::ICalImportBtnClick()
@@ -46,9 +50,9 @@ void TKalvoranForm::ICalImportBtnClick()
     const QString title = QStringLiteral("取り込むiCalendarファイルの選択");
     QString chosen;
     if (ICalFileDialog)
-        chosen = ICalFileDialog(false, title, DataDirPath, kFilter);
+        chosen = ICalFileDialog(false, title, DocumentsFolder(), kFilter);
     else
-        chosen = QFileDialog::getOpenFileName(this, title, DataDirPath, kFilter);
+        chosen = QFileDialog::getOpenFileName(this, title, DocumentsFolder(), kFilter);
     if (chosen.isEmpty())
         return;
     Model.StoreWeekEdits();
@@ -66,4 +70,12 @@ void TKalvoranForm::ICalImportBtnClick()
         OptionChanged();
     }
     ReportICalendarImport(*taken, *this);
+}
+
+QString TKalvoranForm::DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }

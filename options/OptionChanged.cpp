@@ -23,12 +23,15 @@ struct CountDateControls {
     TAction *action;
 };
 
-void ApplyCountDateEntry(CountDateRec &countDate, const CountDateControls &controls)
+// judge: the user has left the fields or pressed Enter, so a date that
+// cannot be is emptied; while typing it only stays unset ("0" on the way to
+// "01" is no mistake yet).
+void ApplyCountDateEntry(CountDateRec &countDate, const CountDateControls &controls, bool judge)
 {
     const CountDateEntry entry = ReadCountDateEntry(
         controls.year->text(), controls.month->text(), controls.day->text(), countDate);
     countDate = entry.date;
-    if (entry.clearFields) {
+    if (entry.clearFields && judge) {
         // Emptied edits would only report an unset date again.
         for (QLineEdit *edit : {controls.year, controls.month, controls.day}) {
             const QSignalBlocker blocker(edit);
@@ -57,14 +60,25 @@ void TKalvoranForm::ConnectOptionPages()
 {
     CreateTabStyles();
     ConnectShortCutPage();
+    const QList<QLineEdit *> countDateEdits = {CntYear1Edit, CntMon1Edit, CntDay1Edit,
+                                               CntYear2Edit, CntMon2Edit, CntDay2Edit};
     for (QWidget *control : OptionChangeControls()) {
-        if (auto *box = qobject_cast<QCheckBox *>(control))
+        if (auto *box = qobject_cast<QCheckBox *>(control)) {
             connect(box, &QCheckBox::toggled, this, [this, box] { OptionChanged(box); });
-        else if (auto *edit = qobject_cast<QLineEdit *>(control))
+        } else if (auto *edit = qobject_cast<QLineEdit *>(control);
+                   edit && countDateEdits.contains(edit)) {
+            connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+                CountDateTyping = true;
+                OptionChanged(edit);
+                CountDateTyping = false;
+            });
+            connect(edit, &QLineEdit::editingFinished, this, [this, edit] { OptionChanged(edit); });
+        } else if (edit) {
             connect(edit, &QLineEdit::textChanged, this, [this, edit] { OptionChanged(edit); });
-        else if (auto *list = qobject_cast<QComboBox *>(control))
+        } else if (auto *list = qobject_cast<QComboBox *>(control)) {
             connect(list, &QComboBox::currentIndexChanged, this,
                     [this, list] { OptionChanged(list); });
+        }
     }
 }
 
@@ -89,9 +103,11 @@ void TKalvoranForm::OptionChanged(QObject *sender)
         Model.MoonHour = static_cast<uint16_t>(MonTimComboBox->currentIndex());
 
     ApplyCountDateEntry(CountDate1, {CntYear1Edit, CntMon1Edit, CntDay1Edit, MovCntDay1Item,
-                                     ActionList1->Find(QStringLiteral("CntDay1Action"))});
+                                     ActionList1->Find(QStringLiteral("CntDay1Action"))},
+                        !CountDateTyping);
     ApplyCountDateEntry(CountDate2, {CntYear2Edit, CntMon2Edit, CntDay2Edit, MovCntDay2Item,
-                                     ActionList1->Find(QStringLiteral("CntDay2Action"))});
+                                     ActionList1->Find(QStringLiteral("CntDay2Action"))},
+                        !CountDateTyping);
 
     if (StrWkComboBox->currentIndex() >= 0)
         Model.WeekStart = StrWkComboBox->currentIndex();

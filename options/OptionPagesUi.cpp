@@ -12,7 +12,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QProxyStyle>
 #include <QScrollArea>
+#include <QStyleFactory>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -101,7 +104,22 @@ public:
     }
 };
 
-// A page whose content scrolls when the window is small; returns the content.
+// The option pages' tabs with less room beside their captions, so that all
+// seven fit in one row of the default window without scroll arrows.
+class CompactTabStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metric == PM_TabBarTabHSpace)
+            return 10;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// A page whose content scrolls up and down when the window is small; returns
+// the content. Its layout must fit the width of the default window's page.
 QWidget *AddPage(QTabWidget *pages, QWidget *&sheet, const char *name, const char16_t *caption)
 {
     sheet = Named(new QWidget(pages), name);
@@ -132,6 +150,16 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
 {
     QTabWidget *pages = RzPageControl2;
     TActionList &actions = *ActionList1;
+    // Every tab stays in view: no scroll arrows; a caption too long for an
+    // unusually large option font is shortened rather than pushed out.
+    if (QTabBar *tabs = pages->findChild<QTabBar *>()) {
+        auto *style = new CompactTabStyle(QStyleFactory::create(pages->style()->name()));
+        style->setParent(tabs);
+        tabs->setStyle(style);
+        tabs->setUsesScrollButtons(false);
+        tabs->setElideMode(Qt::ElideRight);
+        tabs->setExpanding(false);
+    }
 
     // データ
     {
@@ -303,6 +331,8 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
     // その他
     {
         QWidget *page = AddPage(pages, Opt5TabSheet, "Opt5TabSheet", u"その他");
+        // One column: two side by side are wider than the default window's
+        // page.
         auto *layout = new QGridLayout(page);
 
         auto *marks = Group("MarkGroupBox", u"マーク", page);
@@ -313,9 +343,10 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         const char16_t *markLabels[] = {u"予定1", u"予定2", u"記念日"};
         QLineEdit *markEdits[] = {Mark1Edit, Mark2Edit, Mark3Edit};
         for (int i = 0; i < 3; ++i) {
-            markLayout->addWidget(new QLabel(Text(markLabels[i]), marks), i, 0);
-            markLayout->addWidget(markEdits[i], i, 1);
+            markLayout->addWidget(new QLabel(Text(markLabels[i]), marks), 0, 2 * i);
+            markLayout->addWidget(markEdits[i], 0, 2 * i + 1);
         }
+        markLayout->setColumnStretch(6, 1);
         layout->addWidget(marks, 0, 0);
 
         WebTabGroupBox = Group("WebTabGroupBox", u"切り替えタブ", page);
@@ -326,7 +357,7 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
             TabStrEdits[i]->setProperty("Tag", i);
             tabLayout->addWidget(TabStrEdits[i], i / 2, i % 2);
         }
-        layout->addWidget(WebTabGroupBox, 0, 1);
+        layout->addWidget(WebTabGroupBox, 1, 0);
 
         auto *styles = Group("TabStyleGroupBox", u"タブの表示スタイル", page);
         auto *styleLayout = new QGridLayout(styles);
@@ -340,7 +371,7 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         styleLayout->addWidget(TabStyle1ComboBox, 0, 1);
         styleLayout->addWidget(new QLabel(Text(u"切り替えタブ"), styles), 1, 0);
         styleLayout->addWidget(TabStyle2ComboBox, 1, 1);
-        layout->addWidget(styles, 1, 0);
+        layout->addWidget(styles, 2, 0);
 
         auto *counts = Group("CntDayGroupBox", u"まで(から)何日", page);
         auto *countLayout = new QGridLayout(counts);
@@ -363,7 +394,7 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         }
         CntCurPosCheckBox = Check("CntCurPosCheckBox", u"現在位置から ", counts);
         countLayout->addWidget(CntCurPosCheckBox, 2, 0, 1, 7);
-        layout->addWidget(counts, 1, 1);
+        layout->addWidget(counts, 3, 0);
 
         auto *general = new QGridLayout;
         StrWkComboBox = DropDownList("StrWkComboBox", page);
@@ -373,15 +404,15 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         general->addWidget(new QLabel(Text(u"月の形の時刻"), page), 0, 2);
         general->addWidget(MonTimComboBox, 0, 3);
         general->setColumnStretch(4, 1);
-        layout->addLayout(general, 2, 0, 1, 2);
+        layout->addLayout(general, 4, 0);
         SttMoonInfCheckBox
             = Check("SttMoonInfCheckBox", u"ステータスバーに選択日付の月齢情報を表示", page);
         KoyomiCheckBox = Check("KoyomiCheckBox", u"旧暦、干支、六曜、節気・雑節を表示", page);
         IMECheckBox = Check("IMECheckBox", u"入力欄でIMEオン", page);
-        layout->addWidget(SttMoonInfCheckBox, 3, 0, 1, 2);
-        layout->addWidget(KoyomiCheckBox, 4, 0, 1, 2);
-        layout->addWidget(IMECheckBox, 5, 0, 1, 2);
-        layout->setRowStretch(6, 1);
+        layout->addWidget(SttMoonInfCheckBox, 5, 0);
+        layout->addWidget(KoyomiCheckBox, 6, 0);
+        layout->addWidget(IMECheckBox, 7, 0);
+        layout->setRowStretch(8, 1);
     }
 
     // ショートカット

@@ -6,10 +6,10 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libical-dev
-  fonts-noto-cjk xvfb xauth openbox dbus-daemon
+  libical-dev libxcb1-dev
+  fonts-noto-cjk xvfb xauth openbox dbus-daemon x11-utils
   at-spi2-core python3-pyatspi xdotool
-  qt6-svg-dev qt6-translations-l10n desktop-file-utils appstream dpkg-dev file
+  qt6-svg-dev qt6-translations-l10n desktop-file-utils appstream dpkg-dev file lintian
   # Independent ephemeris for tests/reference/make_equinox_reference.py (run by hand).
   python3-ephem
   # The outside timing's X event watcher (bench/outside, scripts/outside_timing.sh).

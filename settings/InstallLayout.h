@@ -7,12 +7,29 @@
 // mode bits: a read-only mount or an access list says no as well).
 bool FolderWritable(const QString &folder);
 
-// The folder of the settings file and of the default data, memo and backup
-// locations: the executable's folder when it is writable (a portable copy),
-// otherwise userFolder (an installed program; e.g. ~/.local/share/Kalvoran),
-// which is created when missing. Paths already stored in a settings file are
-// used as they are and do not depend on this.
-QString SettingsFolder(const QString &exeDir, const QString &userFolder);
+// A portable copy (a build folder, an unpacked archive) lives in a folder the
+// user owns and may write, outside the system's program folders (/usr,
+// /usr/local, /opt, /bin, /sbin, /lib, /snap, /app) and outside an install
+// tree under any other prefix (one with share/applications/Kalvoran.desktop
+// beside the program's folder). Everything else is an installed program,
+// which never writes beside itself: files there would belong to no package
+// and outlive its removal.
+bool IsPortableFolder(const QString &exeDir);
+
+struct FileLocations {
+    QString settingsDir; // the settings file
+    QString dataDir;     // the default data and memo files
+};
+
+// A portable copy keeps everything beside the executable. An installed
+// program keeps its settings in configHome/Kalvoran ($XDG_CONFIG_HOME) and
+// its notes and memo files in dataHome/Kalvoran ($XDG_DATA_HOME); both
+// folders are made when missing. A settings file named iniName that an
+// earlier version kept in dataHome/Kalvoran is moved to the settings folder
+// once; should that fail, it is used where it is. Paths already stored in a
+// settings file are used as they are and do not depend on this.
+FileLocations LocateFiles(const QString &exeDir, const QString &configHome,
+                          const QString &dataHome, const QString &iniName);
 
 // A library of the program's own (fileName) beside the executable, else in
 // <prefix>/lib/kalvoran for an executable in <prefix>/bin; empty when

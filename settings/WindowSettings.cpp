@@ -153,6 +153,48 @@ void WriteItems(UsrIniFile &ini, const QString &section, const QStringList &item
         ini.WriteString(section, ItemKey(i + 1), i < items.size() ? items.at(i) : QString());
 }
 
+QRect HelpWindowBounds(const QRect &mainFrame, const QRect &workArea, QSize size)
+{
+    const int width = std::min(size.width(), workArea.width());
+    const int height = std::min(size.height(), workArea.height());
+    const int top = std::clamp(mainFrame.top(), workArea.top(), workArea.bottom() + 1 - height);
+    if (mainFrame.right() + width <= workArea.right())
+        return QRect(mainFrame.right() + 1, top, width, height);
+    if (mainFrame.left() - width >= workArea.left())
+        return QRect(mainFrame.left() - width, top, width, height);
+    const int left = std::clamp(mainFrame.left() + (mainFrame.width() - width) / 2,
+                                workArea.left(), workArea.right() + 1 - width);
+    const int overTop = std::clamp(mainFrame.top() + (mainFrame.height() - height) / 2,
+                                   workArea.top(), workArea.bottom() + 1 - height);
+    return QRect(left, overTop, width, height);
+}
+
+namespace {
+
+const QString kHelpSection = QStringLiteral("Help");
+
+} // namespace
+
+QRect ReadHelpPlacement(const UsrIniFile &ini)
+{
+    constexpr int kMissing = std::numeric_limits<int>::min();
+    const int left = ini.ReadInteger(kHelpSection, QStringLiteral("WinLeft"), kMissing);
+    const int top = ini.ReadInteger(kHelpSection, QStringLiteral("WinTop"), kMissing);
+    const int width = ini.ReadInteger(kHelpSection, QStringLiteral("WinWidth"), 0);
+    const int height = ini.ReadInteger(kHelpSection, QStringLiteral("WinHeight"), 0);
+    if (left == kMissing || top == kMissing || width <= 0 || height <= 0)
+        return QRect();
+    return QRect(left, top, width, height);
+}
+
+void WriteHelpPlacement(UsrIniFile &ini, const QRect &outer)
+{
+    ini.WriteInteger(kHelpSection, QStringLiteral("WinLeft"), outer.left());
+    ini.WriteInteger(kHelpSection, QStringLiteral("WinTop"), outer.top());
+    ini.WriteInteger(kHelpSection, QStringLiteral("WinWidth"), outer.width());
+    ini.WriteInteger(kHelpSection, QStringLiteral("WinHeight"), outer.height());
+}
+
 QStringList ReadFindHistory(const UsrIniFile &ini)
 {
     return ReadItems(ini, FindHistorySection, FindHistoryCount);

@@ -54,6 +54,16 @@ Placement KeepOnScreen(const Placement &window, const QList<QRect> &screens, QSi
 // the normal state afterwards; the caller applies that to the real window.
 void WritePlacement(UsrIniFile &ini, Placement &window);
 
+// Where the help window opens the first time: beside the main window's
+// outer bounds mainFrame, on the right where the monitor's work area has
+// room for size, else on the left, else over the main window, centred on it;
+// in every case inside the work area as far as its size allows.
+QRect HelpWindowBounds(const QRect &mainFrame, const QRect &workArea, QSize size);
+// [Help] WinLeft, WinTop, WinWidth, WinHeight: the help window's outer bounds
+// as it was last closed; an empty rectangle when they are not all stored.
+QRect ReadHelpPlacement(const UsrIniFile &ini);
+void WriteHelpPlacement(UsrIniFile &ini, const QRect &outer);
+
 // The search-word history of the search page.
 inline const QString FindHistorySection = QStringLiteral("FindHistory");
 inline constexpr int FindHistoryCount = 20;

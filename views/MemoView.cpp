@@ -32,6 +32,7 @@ void TKalvoranForm::TabStrEditChange(int kind)
 {
     Memo.KindTabTitles[kind] = TabStrEdits[kind]->text();
     MemRzTabControl->setTabText(kind, Padded(Memo.KindTabTitles[kind]));
+    LayoutWeekBottom();
 }
 
 void TKalvoranForm::RefMemo1BtnClick(int page)

@@ -18,6 +18,7 @@
 #include "app/Unit1.h"
 #include "options/ActionList1.h"
 #include "views/Glyphs.h"
+#include "views/Contrast.h"
 #include "views/KeyboardNavigation.h"
 #include "views/MoonImage.h"
 #include "views/PaintBox.h"
@@ -25,11 +26,29 @@
 
 MonthGridGeometry MonthGridGeometry::FromClient(int width, int height)
 {
+    return FromCells(std::max(0, width) / 7, std::max(0, height) / 6);
+}
+
+MonthGridGeometry MonthGridGeometry::FromCells(int cellWidth, int cellHeight)
+{
     MonthGridGeometry g;
-    g.CellWidth = std::max(0, width) / 7;
-    g.CellHeight = std::max(0, height) / 6;
-    g.CellHalf = g.CellWidth / 2;
-    g.CellQuarter = g.CellWidth / 4;
+    g.CellWidth = std::max(0, cellWidth);
+    g.CellHeight = std::max(0, cellHeight);
+    const auto sizedBy = [&g](int unit) {
+        g.Unit = unit;
+        g.CellHalf = unit / 2;
+        g.CellQuarter = unit / 4;
+    };
+    sizedBy(g.CellWidth);
+    if (g.MoonFits() || g.MoonSize() < kSmallestMoon)
+        return g;
+    for (int unit = g.CellWidth - 1; unit * 3 / 4 >= kSmallestMoon; --unit) {
+        sizedBy(unit);
+        if (g.MoonFits())
+            return g;
+    }
+    // Not even the smallest moon fits: the width decides, and no moon.
+    sizedBy(g.CellWidth);
     return g;
 }
 
@@ -80,7 +99,7 @@ void PaintMonthHeader(QPainter &canvas, int width, int height, const MonthGridGe
         canvas.fillRect(QRect(QPoint(c * cw + 1, y), QPoint((c + 1) * cw - 2, height - 2)),
                         stripBack);
         const int i = (input.weekStart + c) % 7;
-        canvas.setPen(SlotColor(input.colors[ColorSlot::Week0 + i]));
+        canvas.setPen(ReadableOn(SlotColor(input.colors[ColorSlot::Week0 + i]), stripBack));
         DrawTextTop(canvas, c * cw + (cw - widest) / 2, y, WeekdayNames[i]);
     }
 }
@@ -193,7 +212,7 @@ void PaintMonthGrid(QPainter &canvas, int width, int height, const MonthGridGeom
             number.prepend(QLatin1Char(' '));
         canvas.setFont(selected ? dateBold : dateNormal);
         const QFontMetrics &metrics = selected ? boldMetrics : normalMetrics;
-        canvas.setPen(palette[DayNumberColorSlot(cell.holiday, cell.wday)]);
+        canvas.setPen(ReadableOn(palette[DayNumberColorSlot(cell.holiday, cell.wday)], back));
         DrawTextTop(canvas, left + (cw - metrics.horizontalAdvance(number)) / 2,
                     top + geometry.DayNumberTop(), number);
 
@@ -205,7 +224,7 @@ void PaintMonthGrid(QPainter &canvas, int width, int height, const MonthGridGeom
         for (int k = 0; k < 3; ++k) {
             if (notes.text[k].isEmpty() || marks[k].isEmpty())
                 continue;
-            canvas.setPen(palette[MarkColorSlot(k)]);
+            canvas.setPen(ReadableOn(palette[MarkColorSlot(k)], back));
             DrawTextTop(canvas, left + k * markSlot + geometry.CellQuarter / 2,
                         top + geometry.MarkTop(), marks[k]);
         }
@@ -252,12 +271,7 @@ private:
 
 MonthGridGeometry TKalvoranForm::CalGeometry() const
 {
-    MonthGridGeometry g;
-    g.CellWidth = CellWidth;
-    g.CellHeight = CellHeight;
-    g.CellHalf = CellHalf;
-    g.CellQuarter = CellQuarter;
-    return g;
+    return MonthGridGeometry::FromCells(CellWidth, CellHeight);
 }
 
 void TKalvoranForm::ConnectMonthView()

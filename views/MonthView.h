@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "model/DayRecord.h"
+#include "model/WeekLayout.h"
 #include "settings/Appearance.h"
 
 class DayModel;
@@ -16,13 +17,20 @@ class QPainter;
 
 // Cell sizes of the grid, from the paint box's client size. Cell n is in row
 // n div 7 and column n mod 7.
+// The day number, the marks and the moon are sized by the cell's width
+// (Unit = CellWidth) as long as the moon fits below them; in a cell too low
+// for that (wider than tall, a maximised or 200 % window on a small screen)
+// they are sized by the largest Unit that still leaves room for a moon of
+// at least kSmallestMoon pixels, so that the smaller side decides.
 struct MonthGridGeometry {
     int CellWidth = 0;
     int CellHeight = 0;
-    int CellHalf = 0;    // day-number height
-    int CellQuarter = 0; // mark height
+    int Unit = 0;        // the width the cell's contents are sized by
+    int CellHalf = 0;    // day-number height: Unit div 2
+    int CellQuarter = 0; // mark height: Unit div 4
 
     static MonthGridGeometry FromClient(int width, int height);
+    static MonthGridGeometry FromCells(int cellWidth, int cellHeight);
 
     // The cell's full rectangle; painting shrinks it by a pixel on each side.
     QRect CellRect(int n) const;
@@ -34,12 +42,20 @@ struct MonthGridGeometry {
     int DayNumberTop() const { return 4; }
     int MarkTop() const { return (CellHalf * 4) / 3; }
     int MoonTop() const { return MarkTop() + (CellQuarter * 4) / 3; }
-    int MoonSize() const { return CellWidth * 3 / 4; }
-    // The moon is drawn only below the number and the marks.
-    bool MoonFits() const { return MoonSize() < CellHeight - ((CellHalf + CellQuarter) * 4) / 3; }
-    // Offset from the cell's left; the selected cell's moon sits a pixel to
-    // the right.
-    int MoonLeft(bool selected) const { return CellWidth / 8 + (selected ? 1 : 0); }
+    int MoonSize() const { return Unit * 3 / 4; }
+    // The moon is drawn only below the number and the marks, and not as a dot.
+    bool MoonFits() const
+    {
+        return MoonSize() >= kSmallestMoon
+               && MoonSize() < CellHeight - ((CellHalf + CellQuarter) * 4) / 3;
+    }
+    // Offset from the cell's left (centred); the selected cell's moon sits a
+    // pixel to the right.
+    int MoonLeft(bool selected) const
+    {
+        return (Unit == CellWidth ? CellWidth / 8 : (CellWidth - MoonSize()) / 2)
+               + (selected ? 1 : 0);
+    }
 
     // Heading font heights: words and numbers of the year and month.
     int HeaderSmall() const { return CellWidth / 2; }

@@ -9,6 +9,7 @@
 #include <QPalette>
 
 #include "calendar/Holiday.h"
+#include "views/Contrast.h"
 
 const std::array<QString, 7> WeekdayNames = {
     QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
@@ -118,7 +119,7 @@ void DrawDateHeader(QPainter &canvas, int boxWidth, int top, int year, int month
             const bool holiday = holidays && holidays->IsHoliday(year, month, day);
             color = SlotColor(colors[DayNumberColorSlot(holiday, weekday)]);
         }
-        canvas.setPen(color);
+        canvas.setPen(ReadableOn(color, background.color()));
         DrawTextTop(canvas, x, y, pieces[i].text);
         x += advances[i];
     }

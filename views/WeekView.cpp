@@ -25,6 +25,7 @@
 #include "views/FindResultList.h"
 #include "views/InputMethod.h"
 #include "views/KeyboardNavigation.h"
+#include "views/Contrast.h"
 #include "views/MoonImage.h"
 #include "views/NoteEditor.h"
 #include "views/PaintBox.h"
@@ -243,7 +244,7 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
                             face);
         }
 
-        canvas.setPen(color(DayNumberColorSlot(cell.holiday, weekday)));
+        canvas.setPen(ReadableOn(color(DayNumberColorSlot(cell.holiday, weekday)), face));
         canvas.setFont(nameFont);
         DrawTextTop(canvas, g.dateRight - nameWidth, g.weekdayTop, weekdayName);
         canvas.setFont(dayFont);
@@ -255,7 +256,7 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
         for (int kind = 0; kind < 3; ++kind) {
             if (cell.text[kind].isEmpty())
                 continue;
-            canvas.setPen(color(MarkColorSlot(kind)));
+            canvas.setPen(ReadableOn(color(MarkColorSlot(kind)), face));
             DrawTextTop(canvas, g.markLeft(kind), g.markTop, markTexts[kind]);
         }
 
@@ -266,7 +267,7 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
 
         if (cell.holiday && g.holidayPlace != WeekButtonGeometry::HolidayPlace::None) {
             canvas.setFont(holidayFont);
-            canvas.setPen(color(ColorSlot::HoliDay));
+            canvas.setPen(ReadableOn(color(ColorSlot::HoliDay), face));
             DrawTextTop(canvas, g.holidayLeft, g.holidayTop,
                         QString::fromUtf16(cell.holiday_name));
         }

@@ -34,13 +34,14 @@ TEST(SaveYears, FromLastYearDownToTheEarliestDatedNote)
         EXPECT_EQ(SaveYearList(r.lines, 2025), r.years) << r.name;
 }
 
-TEST(Archive, SplitKeepsAnniversariesAndThisYearOn)
+TEST(Archive, SplitKeepsAnniversariesAndTheYearsAfterTheChosenOne)
 {
-    // The archive example for 2025, plus lines whose parts do not read as numbers.
+    // The archive example for 2025 (the button reads 2024年以前), plus lines
+    // whose parts do not read as numbers.
     const QStringList lines = {u"0020231224=a"_s, u"0120250101=b"_s, u"0200001224=c"_s,
                                u"0119991231=d"_s, u"0020260101=e"_s, u"xyz"_s,
                                u"ab2020=f"_s};
-    const ArchiveSplit split = SplitForArchive(lines, 2025);
+    const ArchiveSplit split = SplitForArchive(lines, 2024);
     EXPECT_EQ(split.archived, (QStringList{u"0020231224=a"_s, u"0119991231=d"_s, u"ab2020=f"_s}));
     EXPECT_EQ(split.staying, (QStringList{u"0120250101=b"_s, u"0200001224=c"_s,
                                           u"0020260101=e"_s, u"xyz"_s}));
@@ -50,7 +51,7 @@ TEST_F(MaintenanceTest, ArchiveWritesPastNotesAndKeepsTheRest)
 {
     data.DataList = {u"0020231224=a"_s, u"0120250101=b"_s, u"0200001224=c"_s};
     const QString archive = Path(u"old.txt"_s);
-    EXPECT_TRUE(ArchivePastYears(data, archive, Path(u"KV_DATA.TXT"_s), 2025, false, sink));
+    EXPECT_TRUE(ArchivePastYears(data, archive, Path(u"KV_DATA.TXT"_s), 2024, false, sink));
     EXPECT_EQ(ReadBytes(archive), "0020231224=a\r\n");
     EXPECT_EQ(data.DataList, (QStringList{u"0120250101=b"_s, u"0200001224=c"_s}));
     EXPECT_TRUE(data.DataModified);
@@ -58,9 +59,31 @@ TEST_F(MaintenanceTest, ArchiveWritesPastNotesAndKeepsTheRest)
 
     // Nothing left to move: the archive is written all the same, empty.
     sink.messages.clear();
-    EXPECT_TRUE(ArchivePastYears(data, archive, Path(u"KV_DATA.TXT"_s), 2025, true, sink));
+    EXPECT_TRUE(ArchivePastYears(data, archive, Path(u"KV_DATA.TXT"_s), 2024, true, sink));
     EXPECT_EQ(ReadBytes(archive), "\xEF\xBB\xBF");
     EXPECT_EQ(data.DataList.size(), 2);
+}
+
+TEST(Archive, MovesOnlyTheYearTheButtonNames)
+{
+    // In 2026 the list offers 2025 and 2024; "2024年以前" leaves 2025 alone.
+    const QStringList lines = {u"0020240305=a"_s, u"0020251224=b"_s, u"0120230101=c"_s,
+                               u"0020260101=d"_s, u"0200000707=e"_s};
+    ASSERT_EQ(SaveYearList(lines, 2026), (QStringList{u"2025"_s, u"2024"_s, u"2023"_s}));
+    struct Row { int throughYear; QStringList archived; };
+    const Row rows[] = {
+        {2025, {u"0020240305=a"_s, u"0020251224=b"_s, u"0120230101=c"_s}},
+        {2024, {u"0020240305=a"_s, u"0120230101=c"_s}},
+        {2023, {u"0120230101=c"_s}},
+    };
+    for (const Row &r : rows) {
+        const ArchiveSplit split = SplitForArchive(lines, r.throughYear);
+        EXPECT_EQ(split.archived, r.archived) << r.throughYear;
+        EXPECT_EQ(split.staying.size() + split.archived.size(), lines.size()) << r.throughYear;
+        // What stays gives the next year list.
+        EXPECT_EQ(SaveYearList(split.staying, 2026).value(0).toInt(),
+                  r.throughYear == 2025 ? 0 : 2025) << r.throughYear;
+    }
 }
 
 TEST_F(MaintenanceTest, ArchiveRefusesTheDataFileAndReportsFailedWrites)
@@ -85,7 +108,7 @@ TEST_F(MaintenanceTest, ArchiveRefusesTheDataFileAndReportsFailedWrites)
         data.DataList = before;
         data.DataModified = false;
         sink.messages.clear();
-        EXPECT_FALSE(ArchivePastYears(data, r.target, dataFile, 2025, false, sink));
+        EXPECT_FALSE(ArchivePastYears(data, r.target, dataFile, 2024, false, sink));
         EXPECT_EQ(sink.messages, std::vector<SinkMessage>{r.message});
         EXPECT_EQ(data.DataList, before);
         EXPECT_FALSE(data.DataModified);

@@ -351,4 +351,45 @@ TEST_F(OrderedSaveTest, AFileIsKnownInOrderOnlyWhileItHoldsWhatWasSavedInOrder)
     EXPECT_TRUE(sink.messages.empty());
 }
 
+// The note on a file counts only where the lines confirm it: a note copied
+// with its right hash onto a file out of order must not let the saves skip
+// the sort, nor make a file the next start refuses.
+TEST_F(OrderedSaveTest, ANoteTheLinesDoNotConfirmIsNotBelieved)
+{
+    if (!MarksKept())
+        GTEST_SKIP() << "the file system keeps no extended attributes";
+    struct Row {
+        const char *what;
+        QStringList lines;
+        bool confirmed;
+    };
+    const Row rows[] = {
+        {"keys in order", {u"0020230101=b"_s, u"0020240305=a"_s, u"0020240305=b"_s}, true},
+        {"keys out of order", {u"0020240305=a"_s, u"0020230101=b"_s}, false},
+        {"one key, texts out of order", {u"0020240305=b"_s, u"0020240305=a"_s}, false},
+        {"a stray line among them", {u"0020240305=a"_s, u"0abc"_s, u"0020240306=b"_s}, false},
+        {"a line with no well-formed key", {u"0020240305=a"_s, u"0x20240306=b"_s}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray bytes = EncodeTextLines(row.lines, TextEncoding::Cp932);
+        ASSERT_TRUE(WriteFileAtomically(path, bytes, nullptr,
+                                        OrderMark(CollationName(), ContentHash(bytes))));
+        ScheduleData loaded;
+        ASSERT_TRUE(LoadDataFile(loaded, path, sink));
+        EXPECT_EQ(loaded.InOrderAs.isEmpty(), !row.confirmed);
+
+        // The first note goes; what the save writes is what a whole sort
+        // gives, and the next start takes it.
+        loaded.DataList.removeFirst();
+        const QStringList expected = SavedWithoutHint(loaded.DataList);
+        loaded.DataModified = true;
+        ASSERT_TRUE(SaveDataAtShutdown(loaded, path, {}, sink));
+        EXPECT_EQ(DecodeTextLines(ReadBytes(path)), expected);
+        ScheduleData next;
+        EXPECT_TRUE(LoadDataFile(next, path, sink));
+    }
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // Window bounds kept fully visible, and wheel turns counted as notches.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "model/WheelSteps.h"
 #include "settings/WindowSettings.h"
 
@@ -76,6 +78,42 @@ const WheelCase kWheelCases[] = {
     {"zero", {0, 0}, {0, 0}},
     {"huge", {2147483647, -2147483647 - 1}, {17895697, -17895697}},
 };
+
+TEST(HelpWindowBoundsTest, BesideTheMainWindowWhereThereIsRoomElseOverIt)
+{
+    // A 1280 x 900 work area and the 640 x 600 help window; the main window
+    // 720 x 540 at different places.
+    struct Row {
+        const char *what;
+        QRect main;
+        QRect expected;
+    };
+    const QSize help(640, 600);
+    const Row rows[] = {
+        {"room on the right", QRect(0, 100, 600, 540), QRect(600, 100, 640, 600)},
+        {"room on the left only", QRect(660, 100, 600, 540), QRect(20, 100, 640, 600)},
+        {"top kept inside the work area", QRect(0, 500, 600, 540), QRect(600, 300, 640, 600)},
+        // Centred on the default, centred main window: over it.
+        {"no room beside", QRect(280, 180, 720, 540), QRect(320, 150, 640, 600)},
+        {"over a maximised window", QRect(0, 0, 1280, 900), QRect(320, 150, 640, 600)},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(HelpWindowBounds(r.main, kScreen, help), r.expected) << r.what;
+    // A work area smaller than the window: the window shrinks to it.
+    EXPECT_EQ(HelpWindowBounds(QRect(0, 0, 640, 450), QRect(0, 0, 640, 450), help),
+              QRect(0, 0, 640, 450));
+}
+
+TEST(HelpWindowBoundsTest, StoredOnlyWhenComplete)
+{
+    QTemporaryDir dir;
+    UsrIniFile ini(dir.filePath(QStringLiteral("K.INI")));
+    EXPECT_FALSE(ReadHelpPlacement(ini).isValid());
+    WriteHelpPlacement(ini, QRect(-20, 30, 500, 400));
+    EXPECT_EQ(ReadHelpPlacement(ini), QRect(-20, 30, 500, 400));
+    ini.WriteString(QStringLiteral("Help"), QStringLiteral("WinWidth"), QStringLiteral("x"));
+    EXPECT_FALSE(ReadHelpPlacement(ini).isValid());
+}
 
 TEST(WheelStepsTest, AnglesBecomeWholeNotches)
 {

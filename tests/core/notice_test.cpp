@@ -265,6 +265,35 @@ TEST(TodayNotice, NotePanelHeights)
     EXPECT_EQ(212 - (even[0] + even[1] + even[2] + 3 * 4), 50);
 }
 
+TEST(TodayNotice, PanelsShareAShortAreaLinesForTextFirst)
+{
+    // One line of 20 plus the borders of 4 is 28, an empty strip 10; three
+    // spacers of 4. Worked by hand: 212 is roomy (the quarter rule, the
+    // fourth the rest); below that each panel gets its least and what is
+    // left goes to the panels with text; shorter still, all in proportion.
+    const struct {
+        const char *name;
+        int area;
+        NoticeTexts fields;
+        std::array<int, 4> heights;
+    } rows[] = {
+        {"roomy", 212, Texts(u"a"_s), {50, 28, 28, 94}},
+        // 108 left: least 28 + 10 + 10 + 28, 32 more for the two with text.
+        {"short", 120, Texts(u"a"_s, {}, {}, u"d"_s), {44, 10, 10, 44}},
+        {"nothing with text", 90, Texts({}), {10, 10, 10, 48}},
+        {"all filled", 100, Texts(u"a"_s, u"b"_s, u"c"_s, u"d"_s), {22, 22, 22, 22}},
+        // 68 for a least of 76: 28 * 68 / 76 = 25, 10 * 68 / 76 = 8, the rest.
+        {"shorter than the least", 80, Texts(u"a"_s, {}, {}, u"d"_s), {25, 8, 8, 27}},
+        {"nothing", 0, Texts(u"a"_s), {0, 0, 0, 0}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::array<int, 4> heights = NoticePanelHeights(row.area, 20, 4, 4, row.fields);
+        EXPECT_EQ(heights, row.heights);
+        EXPECT_LE(heights[0] + heights[1] + heights[2] + heights[3] + 12, std::max(row.area, 12));
+    }
+}
+
 TEST(TodayNotice, MinimumHeightFollowsTheNoteFont)
 {
     EXPECT_EQ(NoticeMinimumClientHeight(20, 82, 48), 4 * 20 + 82 + 48 + 100);

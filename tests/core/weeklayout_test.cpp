@@ -127,16 +127,36 @@ TEST(WeekLayoutTest, OnlyTheSelectedRowIsShifted)
     EXPECT_EQ(above.markTop, 72 + 22 + 8);
 }
 
-TEST(WeekLayoutTest, MoonIsDrawnOnlyWhenItFitsBesideTheDate)
+TEST(WeekLayoutTest, MoonIsSizedByTheSmallerOfRowAndRoomBesideTheDate)
 {
-    // T = 70 * 4 div 5 = 56; drawn when T < width - 60 * 5 div 4 (= width - 75).
+    // T = 70 * 4 div 5 = 56, but below width - 60 * 5 div 4 (= width - 75);
+    // drawn from 12 pixels up.
     const WeekLayout layout = Layout(70, 22, 16, 14, 60);
-    EXPECT_FALSE(WeekButtonAt(layout, 0, false, 131, 18, 50).moonShown);
-    const WeekButtonGeometry wide = WeekButtonAt(layout, 0, false, 132, 18, 50);
-    EXPECT_TRUE(wide.moonShown);
-    EXPECT_EQ(wide.moonSize, 56);
-    EXPECT_EQ(wide.moonLeft, 131 - 56 - 4);
-    EXPECT_EQ(wide.moonTop, 1 + 7);
+    struct Row {
+        int width;
+        int moonSize; // 0: not drawn
+    };
+    const Row rows[] = {
+        {200, 56}, {132, 56}, {131, 55}, {100, 24}, {88, 12}, {87, 0}, {60, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.width);
+        const WeekButtonGeometry g = WeekButtonAt(layout, 0, false, r.width, 18, 50);
+        EXPECT_EQ(g.moonShown, r.moonSize > 0);
+        EXPECT_EQ(g.moonSize, r.moonSize);
+        if (g.moonShown) {
+            EXPECT_EQ(g.moonLeft, r.width - 1 - r.moonSize - 4);
+            EXPECT_EQ(g.moonTop, 1 + (70 - r.moonSize) / 2);
+            // Clear of the date.
+            EXPECT_GT(g.moonLeft, g.dateRight);
+        }
+    }
+    // A tall row in the narrow column of a maximised window still has its
+    // moon, as high as the column allows.
+    const WeekLayout tall = Layout(150, 22, 16, 14, 60);
+    const WeekButtonGeometry narrow = WeekButtonAt(tall, 0, true, 120, 18, 50);
+    EXPECT_TRUE(narrow.moonShown);
+    EXPECT_EQ(narrow.moonSize, 120 - 75 - 1);
 }
 
 TEST(WeekLayoutTest, HolidayNameGoesBesideBelowOrNowhere)
@@ -145,7 +165,7 @@ TEST(WeekLayoutTest, HolidayNameGoesBesideBelowOrNowhere)
     // R = 100: T = 80, date width 60, fonts 22 / 16.
     //  width 200, unselected: room = 199 - 60 - 84 = 55; beside when H < 55 + 40.
     //  width 200, selected:   room = 200 - 62 - 84 = 54; beside when H < 54 + 40.
-    //  width 130: no moon (80 >= 130 - 75); room = 129 - 60 = 69; beside when H < 69.
+    //  width 130: a moon of 130 - 75 - 1 = 54; room = 129 - 60 - 58 = 11; beside when H < 11 + 27.
     //  Below at V = margin + 22 + 8 + 16 + 5 when margin + 16 < R - V.
     // R = 70 leaves no room below (2 + 16 < 70 - 53 fails).
     struct Row {
@@ -157,8 +177,8 @@ TEST(WeekLayoutTest, HolidayNameGoesBesideBelowOrNowhere)
         {100, false, 200, 95, Place::Below, 5 + 16, 53},
         {100, true, 200, 93, Place::Beside, 66, 4 + 22 - 16},
         {100, true, 200, 94, Place::Below, 16, 55},
-        {100, false, 130, 68, Place::Beside, 69, 8},
-        {100, false, 130, 69, Place::Below, 21, 53},
+        {100, false, 130, 37, Place::Beside, 69, 8},
+        {100, false, 130, 38, Place::Below, 21, 53},
         {70, false, 200, 200, Place::None, 0, 0},
     };
     for (const Row &r : rows) {

@@ -2,6 +2,7 @@
 # Runs one group of desktop_tests on a private X server (Xvfb) with a window
 # manager (openbox):
 #   run_desktop_tests.sh placement     <desktop_tests>
+#   run_desktop_tests.sh windows       <desktop_tests>
 #   run_desktop_tests.sh input-method  <desktop_tests>
 # The input-method group also starts fcitx5 with mozc in a D-Bus session of
 # its own. mozc refuses to run as root, so as root the group runs as the user
@@ -21,6 +22,10 @@ need openbox
 case "$group" in
 placement)
   filter='PlacementDesktopTest.*'
+  ;;
+windows)
+  need xprop
+  filter='WindowsDesktopTest.*'
   ;;
 input-method)
   need fcitx5

@@ -131,11 +131,16 @@ TEST_F(AppearanceTest, ColourListRowsHaveSwatchesAndGroupLinesWithoutTheMark)
         const QRect rect = list->visualItemRect(list->item(row));
         ASSERT_EQ(rect.height(), rowHeight) << row;
         const QImage image = Grab(list->viewport());
-        // Swatch: 30 pixels wide, the slot's colour from top to bottom.
+        // Swatch: 30 pixels wide, the slot's colour from top to bottom inside
+        // a frame of one pixel, so that a white swatch shows on white.
         const QColor swatch = SlotColor(form->ColorSlots[row]);
-        EXPECT_EQ(CountPixels(image, swatch, QRect(rect.left(), rect.top() + 1, 30,
-                                                   rect.height() - 1)),
-                  30 * (rect.height() - 1))
+        EXPECT_EQ(CountPixels(image, swatch, QRect(rect.left() + 1, rect.top() + 2, 28,
+                                                   rect.height() - 3)),
+                  28 * (rect.height() - 3))
+            << row;
+        const QColor frame = QGuiApplication::palette().color(QPalette::Active, QPalette::Mid);
+        EXPECT_EQ(CountPixels(image, frame, QRect(rect.left(), rect.top() + 2, 1, rect.height() - 3)),
+                  rect.height() - 3)
             << row;
         const QRect topEdge(rect.left() + 31, rect.top(), rect.width() - 31, 1);
         if (groups.contains(row))
@@ -535,7 +540,7 @@ TEST_F(AppearanceTest, ImportOfOnlyTheMoonSetsEverythingElseToDefaults)
     EXPECT_FALSE(asked.save);
     EXPECT_EQ(asked.title, QStringLiteral("配色のインポート"));
     EXPECT_EQ(asked.defaultSuffix, QStringLiteral("INI"));
-    EXPECT_EQ(asked.folder, form->ExeDir);
+    EXPECT_EQ(asked.folder, TKalvoranForm::DocumentsFolder());
     EXPECT_EQ(asked.fileName, QStringLiteral("*.INI"));
     EXPECT_TRUE(asked.filter.contains(QStringLiteral("*.INI")));
     ColorSlotArray expected = DefaultColors();
@@ -602,7 +607,7 @@ TEST_F(AppearanceTest, ExportKeepsTheFilesOtherSections)
     EXPECT_EQ(asked.title, QStringLiteral("配色のエクスポート"));
     EXPECT_EQ(asked.fileName, QStringLiteral("Colors.INI"));
     EXPECT_EQ(asked.defaultSuffix, QStringLiteral("INI"));
-    EXPECT_EQ(asked.folder, form->ExeDir);
+    EXPECT_EQ(asked.folder, TKalvoranForm::DocumentsFolder());
     const UsrIniFile back(file);
     EXPECT_EQ(back.ReadInteger(QStringLiteral("General"), QStringLiteral("WinWidth"), 0), 800);
     EXPECT_EQ(back.ReadString(QStringLiteral("Mine"), QStringLiteral("Key"), QString()),

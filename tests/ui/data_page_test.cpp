@@ -246,6 +246,27 @@ TEST_F(DataPageTest, ArchiveMovesPastYearsAndTheYearListGoesBackToTheEarliestNot
     EXPECT_EQ(Bytes(DataFile()), "0120250101=b\r\n0200001224=c\r\n");
 }
 
+TEST_F(DataPageTest, ArchiveMovesTheYearTheButtonNamesAndTheListFollows)
+{
+    auto form = StartWith("0020230505=a\r\n0120240101=b\r\n0020250305=c\r\n");
+    ShowOptions(*form);
+    ASSERT_EQ(form->SavYearComboBox->count(), 2);
+    form->SavYearComboBox->setCurrentIndex(1); // "2023年以前のデータを整理"
+    ASSERT_EQ(form->SavYearComboBox->currentText(), u"2023"_s);
+    const QString archive = Path(u"2023.txt"_s);
+    answers = {archive};
+    QTest::mouseClick(form->DatSavBtn, Qt::LeftButton);
+    EXPECT_EQ(Bytes(archive), "0020230505=a\r\n");
+    EXPECT_EQ(form->Data.DataList, (QStringList{u"0120240101=b"_s, u"0020250305=c"_s}));
+    // 2023 is gone from the list; 2024 is still there to archive.
+    QStringList years;
+    for (int i = 0; i < form->SavYearComboBox->count(); ++i)
+        years.append(form->SavYearComboBox->itemText(i));
+    EXPECT_EQ(years, QStringList{u"2024"_s});
+    EXPECT_TRUE(form->DatSavBtn->isEnabled());
+    ASSERT_TRUE(form->close());
+}
+
 TEST_F(DataPageTest, ArchiveIsDisabledWithoutPastNotes)
 {
     auto form = StartWith("0020250305=a\r\n0200001224=c\r\n");

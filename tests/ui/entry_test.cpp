@@ -8,6 +8,10 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include "UiTestUtil.h"
@@ -145,6 +149,68 @@ TEST(BringToFront, RestoresAMinimisedWindow)
     ASSERT_TRUE(WaitFor([&window] { return window.isMinimized(); }));
     BringToFront(&window);
     EXPECT_TRUE(WaitFor([&window] { return !window.isMinimized() && window.isVisible(); }));
+}
+
+// A second start while the start-up notice, modal over the main window,
+// was minimised: both come back, the notice in front.
+TEST(BringToFront, RestoresAMinimisedModalWindowFirst)
+{
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    QDialog notice(&window);
+    notice.setModal(true);
+    notice.resize(200, 100);
+    notice.open();
+    ASSERT_EQ(QApplication::activeModalWidget(), &notice);
+    notice.setWindowState(notice.windowState() | Qt::WindowMinimized);
+    window.setWindowState(window.windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(WaitFor([&] { return notice.isMinimized() && window.isMinimized(); }));
+    BringToFront(&window);
+    EXPECT_TRUE(WaitFor([&] { return !notice.isMinimized() && !window.isMinimized(); }));
+    EXPECT_TRUE(notice.isVisible());
+    notice.reject();
+}
+
+// The real boxes, as the program shows them (built, not run).
+TEST(MessageBoxes, ShowPlainTextUnderTheirCaptionWithTheSafeAnswerFirst)
+{
+    const QString markup = QStringLiteral("<h1>HUGE</h1><font color=red>x");
+    struct Row {
+        MessageKind kind;
+        const char *caption;
+        QMessageBox::StandardButton defaultButton;
+    };
+    const Row rows[] = {
+        {MessageKind::Error, "エラー", QMessageBox::NoButton},
+        {MessageKind::Warning, "警告", QMessageBox::NoButton},
+        {MessageKind::Info, "確認", QMessageBox::NoButton},
+        // The one question: quit and lose what was not saved? Enter says No.
+        {MessageKind::Confirm, "確認", QMessageBox::No},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.caption);
+        const auto box = MakeMessageBox(row.kind, QString::fromUtf8(row.caption),
+                                        QStringLiteral("ディレクトリ [/home/u/%1] が存在しません").arg(markup));
+        EXPECT_EQ(box->windowTitle(), QString::fromUtf8(row.caption));
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        if (row.defaultButton != QMessageBox::NoButton) {
+            ASSERT_NE(box->defaultButton(), nullptr);
+            EXPECT_EQ(box->standardButton(box->defaultButton()), row.defaultButton);
+        }
+        // The label shows the path as typed, markup and all.
+        const QList<QLabel *> labels = box->findChildren<QLabel *>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel *label) {
+            return label->textFormat() == Qt::PlainText && label->text().contains(markup);
+        }));
+        // Even with the shortest text, wide enough for the caption beside a
+        // title bar's icon and buttons.
+        const auto shortBox = MakeMessageBox(row.kind, QString::fromUtf8(row.caption), QStringLiteral("x"));
+        shortBox->show();
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        EXPECT_GE(shortBox->width(), title.horizontalAdvance(shortBox->windowTitle()) + 100);
+        shortBox->hide();
+    }
 }
 
 // Runs the real program twice: the second start finds the first, exits with

@@ -156,6 +156,38 @@ QWidget *FirstFocusable(QWidget *page)
     return nullptr;
 }
 
+// Not at the screen's corner over the calendar: beside or over the main
+// window the first time, then where the user left it, also after a restart.
+TEST_F(HelpWindowTest, OpensByTheMainWindowAndRemembersItsPlace)
+{
+    QPoint moved;
+    {
+        auto form = StartActive();
+        form->HelpActionExecute();
+        ASSERT_TRUE(form->HelpForm && form->HelpForm->isVisible());
+        const QRect main = form->frameGeometry();
+        const QRect help = form->HelpForm->frameGeometry();
+        const QRect screen = form->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(help)) << help.x() << "," << help.y();
+        EXPECT_TRUE(help.intersects(main) || help.left() == main.right() + 1
+                    || help.right() + 1 == main.left());
+        EXPECT_NE(help.topLeft(), screen.topLeft());
+
+        moved = help.topLeft() + QPoint(-13, 17);
+        form->HelpForm->move(moved);
+        ASSERT_TRUE(WaitFor([&form, moved] { return form->HelpForm->frameGeometry().topLeft() == moved; }));
+        form->HelpForm->close();
+        form->HelpActionExecute();
+        EXPECT_EQ(form->HelpForm->frameGeometry().topLeft(), moved);
+        ASSERT_TRUE(form->close());
+    }
+    auto again = StartActive();
+    again->HelpActionExecute();
+    ASSERT_TRUE(again->HelpForm);
+    EXPECT_EQ(again->HelpForm->frameGeometry().topLeft(), moved);
+    again->HelpForm->hide();
+}
+
 TEST_F(HelpWindowTest, F1OnAnOptionPageOpensThatPagesTopic)
 {
     auto form = StartActive();

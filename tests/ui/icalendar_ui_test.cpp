@@ -19,13 +19,14 @@ protected:
     struct Choice {
         bool save = false;
         QString title;
+        QString folder;
     };
     // Answers the file dialog with path (empty: cancelled) and notes the call.
     void Choose(TKalvoranForm &form, const QString &path)
     {
-        form.ICalFileDialog = [this, path](bool save, const QString &title, const QString &,
+        form.ICalFileDialog = [this, path](bool save, const QString &title, const QString &folder,
                                            const QString &filter) {
-            choices.append({save, title});
+            choices.append({save, title, folder});
             EXPECT_TRUE(filter.contains(QStringLiteral("*.ics")));
             return path;
         };
@@ -57,6 +58,10 @@ TEST_F(ICalendarUiTest, ExportTakesWhatIsTypedInTheWeek)
     form->ICalExportBtn->click(); // cancelled: nothing written
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(recorder.messages.isEmpty());
+    // The dialog opens among the user's documents, not in the notes' folder.
+    ASSERT_EQ(choices.size(), 1);
+    EXPECT_EQ(choices[0].folder, TKalvoranForm::DocumentsFolder());
+    EXPECT_NE(choices[0].folder, form->DataDirPath);
 
     Choose(*form, file);
     form->ICalExportBtn->click();

@@ -138,73 +138,99 @@ TEST_F(InstallTreeTest, MetadataPassesAppstreamValidate)
              {QStringLiteral("validate"), QStringLiteral("--no-net"), MetainfoPath()});
 }
 
-// The installed program, started from the install tree whose bin folder it
-// may not write to. As root the file modes stop nobody, so the program then
-// runs as the user nobody.
-TEST_F(InstallTreeTest, InstalledProgramKeepsItsSettingsInThePerUserFolder)
+// The installed program, started from the install tree with the home
+// folder home and the environment of a desktop session; runs as nobody
+// (when the test runs as root and asNobody is set) or as the user running
+// the test. Closes it with the normal save; false when it did not come up.
+bool RunInstalled(const QString &program, const QString &home, bool asNobody,
+                  QByteArray &errors)
 {
-    const bool root = ::geteuid() == 0;
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (root && setpriv.isEmpty())
-        GTEST_SKIP() << "running as root without setpriv";
-    const uid_t nobody = 65534;
-
-    QTemporaryDir userDir;
-    ASSERT_TRUE(userDir.isValid());
-    const QString home = userDir.filePath(QStringLiteral("home"));
-    const QString runtime = userDir.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    const QString bin = Installed(QStringLiteral("/usr/bin"));
-    // Everyone may read the install tree; nobody may write to its bin folder.
-    for (QString path = bin; path.startsWith(destDir->path()); path = QFileInfo(path).path())
-        ::chmod(QFile::encodeName(path).constData(), 0755);
-    ::chmod(QFile::encodeName(destDir->path()).constData(), 0755);
-    ::chmod(QFile::encodeName(userDir.path()).constData(), 0755);
-    ::chmod(QFile::encodeName(bin).constData(), 0555);
-    if (root) {
-        for (const QString &path : {home, runtime})
-            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
-    }
+    const QString runtime = QDir(home).filePath(QStringLiteral(".runtime"));
+    QDir().mkpath(runtime);
     ::chmod(QFile::encodeName(runtime).constData(), 0700);
-
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HOME"), home);
     environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     // The instance lock of this copy, apart from any other running copy.
     environment.insert(QStringLiteral("KALVORAN_LOCK_DIR"), runtime);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(home);
-    const QString program = Installed(QStringLiteral("/usr/bin/Kalvoran"));
-    if (root)
+    if (asNobody) {
+        const uid_t nobody = 65534;
+        for (const QString &path : {home, runtime})
+            ::chown(QFile::encodeName(path).constData(), nobody, nobody);
         process.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                 QStringLiteral("--clear-groups"), QStringLiteral("--"), program});
-    else
+    } else {
         process.start(program, {});
-    ASSERT_TRUE(process.waitForStarted());
-
+    }
+    if (!process.waitForStarted())
+        return false;
     // It answers once its window exists: the old-calendar library was found
     // in the install tree (a missing one would hold start-up in an error box).
     InstanceGuard probe(runtime);
     const bool answered = WaitFor([&probe] { return probe.AskRunningCopy(200); }, 30000);
-    process.terminate(); // closes with the normal save
-    ASSERT_TRUE(process.waitForFinished(30000));
-    ::chmod(QFile::encodeName(bin).constData(), 0755);
-    ASSERT_TRUE(answered) << process.readAllStandardError().toStdString();
-    EXPECT_EQ(process.exitCode(), 0);
+    process.terminate();
+    process.waitForFinished(30000);
+    errors = process.readAllStandardError();
+    return answered && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
 
-    const QString perUser = QDir(home).filePath(QStringLiteral(".local/share/Kalvoran"));
-    EXPECT_TRUE(QFileInfo(QDir(perUser).filePath(QStringLiteral("Kalvoran.INI"))).isFile());
-    EXPECT_FALSE(QFileInfo::exists(QDir(bin).filePath(QStringLiteral("Kalvoran.INI"))));
-    // The default data and memo files are named in the per-user folder.
-    const QStringList settings
-        = ReadTextFile(QDir(perUser).filePath(QStringLiteral("Kalvoran.INI"))).lines;
-    EXPECT_TRUE(settings.contains(
-        QStringLiteral("DataFile=") + QDir(perUser).filePath(QStringLiteral("KV_DATA.TXT"))))
-        << settings.join(QLatin1Char('\n')).toStdString();
+// Never a file beside the installed program, whether or not the user may
+// write there (root may, anywhere): the settings go to the user's settings
+// folder, the notes to the user's data folder.
+TEST_F(InstallTreeTest, InstalledProgramNeverWritesBesideItself)
+{
+    const bool root = ::geteuid() == 0;
+    const QString bin = Installed(QStringLiteral("/usr/bin"));
+    // Everyone may read the install tree.
+    for (QString path = bin; path.startsWith(destDir->path()); path = QFileInfo(path).path())
+        ::chmod(QFile::encodeName(path).constData(), 0755);
+    ::chmod(QFile::encodeName(destDir->path()).constData(), 0755);
+    struct Case {
+        const char *what;
+        bool binWritable;
+        bool asNobody;
+    };
+    const Case cases[] = {
+        {"a bin folder the user may write to", true, false},
+        {"a read-only bin folder", false, root},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asNobody && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            GTEST_SKIP() << "running as root without setpriv";
+        ::chmod(QFile::encodeName(bin).constData(), c.binWritable ? 0755 : 0555);
+        QTemporaryDir userDir;
+        ASSERT_TRUE(userDir.isValid());
+        ::chmod(QFile::encodeName(userDir.path()).constData(), 0755);
+        const QString home = userDir.filePath(QStringLiteral("home"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        QByteArray errors;
+        const bool ran = RunInstalled(Installed(QStringLiteral("/usr/bin/Kalvoran")), home,
+                                      c.asNobody, errors);
+        ::chmod(QFile::encodeName(bin).constData(), 0755);
+        ASSERT_TRUE(ran) << errors.toStdString();
+
+        const QStringList beside = QDir(bin).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(beside, QStringList{QStringLiteral("Kalvoran")});
+        const QString settingsFile
+            = QDir(home).filePath(QStringLiteral(".config/Kalvoran/Kalvoran.INI"));
+        EXPECT_TRUE(QFileInfo(settingsFile).isFile());
+        // The default data and memo files are named in the user's data folder.
+        const QString dataFolder = QDir(home).filePath(QStringLiteral(".local/share/Kalvoran"));
+        const QStringList settings = ReadTextFile(settingsFile).lines;
+        EXPECT_TRUE(settings.contains(QStringLiteral("DataFile=")
+                                      + QDir(dataFolder).filePath(QStringLiteral("KV_DATA.TXT"))))
+            << settings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(settings.contains(QStringLiteral("MemoFile=")
+                                      + QDir(dataFolder).filePath(QStringLiteral("KV_MEMO.TXT"))));
+    }
 }
 
 } // namespace

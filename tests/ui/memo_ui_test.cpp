@@ -64,6 +64,8 @@ TEST_F(MemoUiTest, PageTitledDuringTheRunShowsItsFileAndKeepsItOnClose)
 
 TEST_F(MemoUiTest, TypedMemoIsStoredAsTypedAndComesBackAfterARestart)
 {
+    // Settings of an earlier version: CP932.
+    WriteIni(QStringLiteral("[Option]\nSaveUTF8=0\n"));
     {
         auto form = Start();
         form->ToDoMemo1->setFocus();

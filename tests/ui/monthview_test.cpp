@@ -1,5 +1,7 @@
 // The month calendar: its geometry, the grid and heading painted offscreen,
 // and the real window's clicks on the grid.
+#include <algorithm>
+
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +13,7 @@
 #include "calendar/DateUtil.h"
 #include "calendar/Holiday.h"
 #include "model/DayModel.h"
+#include "views/Contrast.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
 #include "views/Painting.h"
@@ -29,12 +32,19 @@ struct GeometryCase {
 // Expected values worked out by hand from the sizing rules: a 35 pixel cell
 // gives a heading of 23 / 17, day numbers 17, marks 8 and a 26 pixel moon,
 // which needs more than 26 + (17 + 8) * 4 / 3 = 59 pixels of cell height.
+// A lower cell sizes number, marks and moon by the largest width U whose
+// moon U * 3 / 4 still fits: 35 x 40 by U = 23 (17 < 40 - (11 + 5) * 4 / 3
+// = 19; U = 24 gives 18, not below 16), 130 x 150 by U = 86 (64 < 65).
+// A cell where not even a 12 pixel moon fits keeps its width's sizes.
 const GeometryCase kGeometryCases[] = {
-    {245, 240, 35, 40, 17, 8, 23, 17, 26, false},
+    {245, 240, 35, 40, 11, 5, 23, 17, 17, true},
     {245, 360, 35, 60, 17, 8, 23, 17, 26, true},
-    {245, 354, 35, 59, 17, 8, 23, 17, 26, false},
-    {910, 900, 130, 150, 65, 32, 86, 65, 97, false},
+    {245, 354, 35, 59, 17, 8, 23, 17, 25, true},
+    {910, 900, 130, 150, 43, 21, 86, 65, 64, true},
     {910, 1380, 130, 230, 65, 32, 86, 65, 97, true},
+    // Wider than tall: 500 / 7 = 71 by 50 (U = 29: 21 < 50 - (14 + 7) * 4 / 3 = 22).
+    {500, 300, 71, 50, 14, 7, 47, 35, 21, true},
+    {112, 120, 16, 20, 8, 4, 10, 8, 12, false},
     {6, 5, 0, 0, 0, 0, 0, 0, 0, false},
 };
 
@@ -82,13 +92,20 @@ TEST(MonthGridGeometryTest, FontHeightCountsTheWholeTextCell)
 
 // ---- Painting -----------------------------------------------------------------
 
-// Colours that tell every slot apart.
+// Colours that tell every slot apart: the backgrounds light, what is drawn
+// on them dark, so that every pair is readable and drawn as chosen.
 ColorSlotArray DistinctColors()
 {
+    using namespace ColorSlot;
+    const int backgrounds[] = {BackGr, WeekBg, TodayBtn, SelectBtn, NormalBtn, BlankBtn};
     ColorSlotArray colors = DefaultColors();
-    for (int i = 0; i < ColorSlotCount; ++i)
-        colors[i] = ArgbToTColor(0xFF000000u | ((i * 37u + 11u) << 16) | ((i * 91u + 7u) << 8)
-                                 | (i * 53u + 3u));
+    for (int i = 0; i < ColorSlotCount; ++i) {
+        const bool light = std::find(std::begin(backgrounds), std::end(backgrounds), i)
+                           != std::end(backgrounds);
+        const unsigned base = light ? 0xC0u : 0x00u;
+        colors[i] = ArgbToTColor(0xFF000000u | ((base + i * 7u % 61u) << 16)
+                                 | ((base + i * 5u % 59u) << 8) | (base + i * 3u % 53u));
+    }
     return colors;
 }
 
@@ -294,6 +311,70 @@ TEST_F(MonthPaintTest, HolidayOnSundayTakesHolidayColour)
     EXPECT_EQ(CountColor(image, NumberArea(sunday), Rgb(colors, ColorSlot::HoliDay)), 0);
 }
 
+// Ratios as the Web Content Accessibility Guidelines work them out.
+TEST(ContrastTest, ReadableColoursStayAndFaintOnesGiveWayToBlackOrWhite)
+{
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+    EXPECT_NEAR(ContrastRatio(Qt::red, Qt::red), 1.0, 1e-9);
+    struct Row {
+        const char *what;
+        QColor text, background, shown;
+    };
+    const Row rows[] = {
+        {"white weekday on light grey", Qt::white, QColor(0xD4, 0xD0, 0xC8), Qt::black},
+        {"red holiday on a light selection", Qt::red, QColor(0xC0, 0xC0, 0xC0), Qt::black},
+        {"red holiday on navy stays red", Qt::red, QColor(0, 0, 0x80), Qt::red},
+        {"yellow on dark blue stays", Qt::yellow, QColor(0, 0, 0x60), Qt::yellow},
+        {"dark blue on black", QColor(0, 0, 0x60), Qt::black, Qt::white},
+        {"black on white stays", Qt::black, Qt::white, Qt::black},
+        {"grey on the same grey", QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80), Qt::black},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(ReadableOn(r.text, r.background).rgb(), r.shown.rgb()) << r.what;
+}
+
+TEST_F(MonthPaintTest, FaintNumbersMarksAndWeekdaysFallBackToBlackOrWhite)
+{
+    // A white holiday colour on a light grey selection, marks in the cell's
+    // own colour, and white weekday names on a light strip.
+    colors[ColorSlot::SelectBtn] = ArgbToTColor(0xFFE0E0E0);
+    colors[ColorSlot::NormalBtn] = ArgbToTColor(0xFFFFFFFF);
+    colors[ColorSlot::HoliDay] = ArgbToTColor(0xFFFFFFFF);
+    colors[ColorSlot::Mark1] = ArgbToTColor(0xFFFEFEFE);
+    colors[ColorSlot::WeekBg] = ArgbToTColor(0xFFD4D0C8);
+    for (int i = 0; i < 7; ++i)
+        colors[ColorSlot::Week0 + i] = ArgbToTColor(0xFFFFFFFF);
+    // 1 January 2027, 元日, selected, with a note of kind 0.
+    notes = {QStringLiteral("0020270101=年始")};
+    const QImage image = Paint({2027, 1, 1}, {2027, 1, 22}, 130, 230);
+    const int n = CellOf(1);
+    ASSERT_TRUE(model.MonthCells[n].holiday);
+    EXPECT_GT(CountColor(image, NumberArea(n), qRgb(0, 0, 0)), 30);
+    EXPECT_GT(CountColor(image, MarkArea(n, 0), qRgb(0, 0, 0)), 5);
+    // A readable pair keeps its colour: a dark blue Saturday (the 2nd) on
+    // its white cell.
+    colors[ColorSlot::Week6] = ArgbToTColor(0xFF000080);
+    const QImage again = Paint({2027, 1, 1}, {2027, 1, 22}, 130, 230);
+    EXPECT_GT(CountColor(again, NumberArea(CellOf(2)), qRgb(0, 0, 0x80)), 30);
+
+    QImage header(7 * 130, 130 * 7 / 4, QImage::Format_RGB32);
+    QPainter painter(&header);
+    MonthHeaderInput headerInput;
+    headerInput.selYear = 2027;
+    headerInput.selMonth = 1;
+    headerInput.colors = colors;
+    headerInput.baseFont = DefaultUiFont();
+    headerInput.dateFont = DefaultUiFont();
+    PaintMonthHeader(painter, header.width(), header.height(), geometry, headerInput);
+    painter.end();
+    // Sunday's name in the strip's first cell.
+    const int y = header.height() - geometry.WeekdayHeight() - 4;
+    const QRect sunday(1, y, 128, geometry.WeekdayHeight());
+    EXPECT_GT(CountColor(header, sunday, qRgb(0, 0, 0)), 20);
+    EXPECT_EQ(CountColor(header, sunday, qRgb(255, 255, 255)), 0);
+}
+
 TEST_F(MonthPaintTest, OneDigitNumbersCentreLikeTwoDigitOnes)
 {
     const QImage image = Paint({2027, 1, 22}, {2027, 1, 22}, 130, 150);
@@ -372,8 +453,18 @@ TEST_F(MonthPaintTest, MoonOnlyWhereItFits)
     EXPECT_EQ(image.pixel(newMoon.center()), dark);
     EXPECT_LT(CountColor(image, newMoon, lit), geometry.MoonSize());
 
-    // 130 × 150 leaves no room below the number and the marks.
+    // 130 × 150 is lower than the width's layout needs: number, marks and
+    // moon are sized by the room, and the moon is drawn centred.
     image = Paint({2027, 1, 10}, {2027, 1, 10}, 130, 150);
+    ASSERT_TRUE(geometry.MoonFits());
+    const QRect smaller = MoonArea(full);
+    EXPECT_LE(std::abs(smaller.center().x() - geometry.CellRect(full).center().x()), 1);
+    EXPECT_EQ(image.pixel(smaller.center()), lit);
+    EXPECT_GT(CountColor(image, smaller, lit), geometry.MoonSize() * geometry.MoonSize() / 2);
+    EXPECT_LE(smaller.bottom(), geometry.CellRect(full).bottom());
+
+    // 130 × 25 leaves no room for even a 12 pixel moon.
+    image = Paint({2027, 1, 10}, {2027, 1, 10}, 130, 25);
     ASSERT_FALSE(geometry.MoonFits());
     EXPECT_EQ(CountColor(image, image.rect(), lit), 0);
     EXPECT_EQ(CountColor(image, image.rect(), dark), 0);

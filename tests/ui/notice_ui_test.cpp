@@ -15,6 +15,8 @@
 #include "UiTestUtil.h"
 #include "calendar/ProgramClock.h"
 #include "model/TodayNotice.h"
+#include <QStatusBar>
+
 #include "notice/ModalScr.h"
 #include "notice/NoticeSound.h"
 #include "notice/Unit2.h"
@@ -311,9 +313,13 @@ TEST_F(NoticeTest, FittedNoticeWaitsForTheWindowAndCoversTheCalendar)
     EXPECT_TRUE(showings[0].mainShown);
     EXPECT_TRUE(showings[0].dimmed);
     EXPECT_EQ(showings[0].frame.topLeft(), showings[0].mainFrame.topLeft());
-    const int minimum = notice->minimumHeight();
     EXPECT_EQ(showings[0].geometry.width(), form->CalPanel->width());
-    EXPECT_EQ(showings[0].geometry.height(), std::max(form->CalPanel->height() - 2, minimum));
+    // Exactly the calendar's height less 2, whatever the minimum: never over
+    // the status bar, never beyond the main window.
+    EXPECT_EQ(showings[0].geometry.height(), form->CalPanel->height() - 2);
+    const int statusTop = form->RzStatusBar1->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_LT(showings[0].frame.bottom(), statusTop);
+    EXPECT_LE(showings[0].frame.bottom(), showings[0].mainFrame.bottom());
     // A fitted window stores nothing.
     EXPECT_TRUE(form->IniFile->ReadString(u"TodayMsg"_s, u"WinWidth"_s, QString()).isEmpty());
 }
@@ -330,13 +336,11 @@ TEST_F(NoticeTest, PlacementIsRememberedWhenNotFitted)
     };
     form->TestMsgBtn->click();
     ASSERT_EQ(showings.size(), 1);
-    // No section yet: 320 wide outside at the main window's corner, at
-    // least as high as the window's minimum.
+    // No section yet: 320 x 320 outside at the main window's corner, even
+    // where the note font would like it higher.
     const Showing &first = showings[0];
-    const int frameHeight = first.frame.height() - first.geometry.height();
     EXPECT_EQ(first.frame.topLeft(), first.mainFrame.topLeft());
-    EXPECT_EQ(first.frame.width(), 320);
-    EXPECT_EQ(first.frame.height(), std::max(320, notice->minimumHeight() + frameHeight));
+    EXPECT_EQ(first.frame.size(), QSize(320, 320));
     const UsrIniFile &ini = *form->IniFile;
     const QRect moved = notice->frameGeometry();
     EXPECT_EQ(moved.topLeft(), QPoint(30, 40));
@@ -407,7 +411,7 @@ TEST_F(NoticeTest, WindowLayoutAndKeys)
 
 TEST_F(NoticeTest, MinimumHeightIsRecomputedAtEachShowing)
 {
-    WriteIni(u"[Test]\nDebugTime=%1\n"_s.arg(kDebugTime));
+    WriteIni(u"[Test]\nDebugTime=%1\n[TodayMsg]\nWinHeight=590\n"_s.arg(kDebugTime));
     StartAll();
     form->TestMsgBtn->click();
     const int before = notice->minimumHeight();

@@ -106,9 +106,13 @@ TEST_F(OptionChangedTest, ImpossibleDateEmptiesTheFieldsAndAnEmptyFieldUnsets)
     EXPECT_EQ(form->RzStatusPane3->text(), QString());
     EXPECT_EQ(form->CntYear1Edit->text(), QStringLiteral("2027"));
 
-    // 29 February 2027 does not exist: the first keystroke of 29 gives the
-    // 2nd, the second one empties all three fields at once.
+    // 29 February 2027 does not exist: while it is typed the date is only
+    // unset; Enter judges it and empties all three fields.
     Type(form->CntDay1Edit, QStringLiteral("29"));
+    EXPECT_FALSE(form->CountDate1.IsSet());
+    EXPECT_EQ(form->CntYear1Edit->text(), QStringLiteral("2027"));
+    EXPECT_EQ(form->CntDay1Edit->text(), QStringLiteral("29"));
+    QTest::keyClick(form->CntDay1Edit, Qt::Key_Return);
     EXPECT_FALSE(form->CountDate1.IsSet());
     EXPECT_EQ(form->CntYear1Edit->text(), QString());
     EXPECT_EQ(form->CntMon1Edit->text(), QString());
@@ -116,6 +120,38 @@ TEST_F(OptionChangedTest, ImpossibleDateEmptiesTheFieldsAndAnEmptyFieldUnsets)
     EXPECT_TRUE(recorder.messages.isEmpty());
     ASSERT_TRUE(form->close());
     EXPECT_EQ(IniValue(QStringLiteral("CountDate")), QString());
+}
+
+// "01" begins with "0", which is no month: typing it must not wipe the
+// fields; a date left half impossible is judged when the field is left.
+TEST_F(OptionChangedTest, CountDateIsJudgedWhenTheFieldIsLeftNotAtEachKey)
+{
+    auto form = StartAt();
+    ShowOptions(*form);
+    // Leaving a field is a change of focus, which only an active window has.
+    form->activateWindow();
+    ASSERT_TRUE(WaitFor([&form] { return form->isActiveWindow(); }));
+    Type(form->CntYear1Edit, QStringLiteral("2027"));
+    Type(form->CntMon1Edit, QStringLiteral("0"));
+    EXPECT_EQ(form->CntYear1Edit->text(), QStringLiteral("2027"));
+    EXPECT_EQ(form->CntMon1Edit->text(), QStringLiteral("0"));
+    QTest::keyClicks(form->CntMon1Edit, QStringLiteral("3"));
+    Type(form->CntDay1Edit, QStringLiteral("0"));
+    EXPECT_FALSE(form->CountDate1.IsSet());
+    QTest::keyClicks(form->CntDay1Edit, QStringLiteral("9"));
+    ASSERT_TRUE(form->CountDate1.IsSet());
+    EXPECT_EQ(form->CountDate1.serial, *EncodeDate(2027, 3, 9));
+    EXPECT_EQ(form->RzStatusPane3->text(), QStringLiteral("<27/03/09> まで46日"));
+
+    // The day made 31 in a 30-day month and the field left: emptied then.
+    Type(form->CntMon1Edit, QStringLiteral("4"));
+    Type(form->CntDay1Edit, QStringLiteral("31"));
+    EXPECT_EQ(form->CntDay1Edit->text(), QStringLiteral("31"));
+    form->CntYear2Edit->setFocus();
+    EXPECT_EQ(form->CntDay1Edit->text(), QString());
+    EXPECT_EQ(form->CntMon1Edit->text(), QString());
+    EXPECT_FALSE(form->CountDate1.IsSet());
+    ASSERT_TRUE(form->close());
 }
 
 TEST_F(OptionChangedTest, InertWhileAnotherPageIsActive)

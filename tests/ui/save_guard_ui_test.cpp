@@ -4,7 +4,10 @@
 // behind the program's back, a read-only memo file.
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -192,27 +195,67 @@ TEST_F(SaveGuardTest, TypingIsAutosavedWithoutDisturbingTheEditor)
     EXPECT_TRUE(Lines(DataPath()).contains(QStringLiteral("0020261216=abdc")));
 }
 
-TEST_F(SaveGuardTest, AutosaveFailureIsToldOnceAndTheCloseStillSaves)
+// A failed autosave while the user types takes no key: it is told in the
+// window's bar, the typing goes on into the note, and the boxes come only at
+// close.
+TEST_F(SaveGuardTest, AutosaveFailureIsShownWithoutTakingTheKeyboardAndTheCloseStillSaves)
 {
     const QString missing = Path(QStringLiteral("usb"));
     WriteIni(QStringLiteral("[General]\nBackupDir=%1\n").arg(missing) + TestClock());
     auto form = Start();
+    QPlainTextEdit *editor = form->WeekEditors[form->Model.SelectedWeekIndex()];
     for (const QString &text : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
         TypeNote(*form, text);
         form->LastAutoSave.invalidate(); // as if a second had passed
         FireAutoSave(*form);
     }
     const QString noBackup = QStringLiteral("バックアップ先が存在しません\n設定を確認してください");
-    EXPECT_EQ(recorder.Texts(), QStringList{noBackup});
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(form->AutoSaveBar->isVisible());
+    EXPECT_TRUE(form->AutoSaveLabel->text().contains(noBackup));
+    // Told once, however often it failed.
+    EXPECT_EQ(form->AutoSaveLabel->text().count(noBackup), 1);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClicks(editor, QStringLiteral(" d"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Space);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("abc d\n "));
     EXPECT_EQ(Lines(DataPath()), QStringList{QStringLiteral("0020261216=abc")});
 
-    // Once the stick is back the close saves the backup too.
+    // Still missing at close: told there, once, in a box, with the question.
+    recorder.confirmAnswers = {false};
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(recorder.Texts(), (QStringList{noBackup, QStringLiteral("このまま終了してもよいですか?")}));
+
+    // Once the stick is back the close saves the backup too, and says nothing.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("usb")));
     recorder.messages.clear();
     ASSERT_TRUE(form->close());
-    EXPECT_TRUE(recorder.messages.isEmpty());
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.Texts().join(u'|').toStdString();
     EXPECT_EQ(Lines(missing + QStringLiteral("/KV_DATA.TXT")),
-              QStringList{QStringLiteral("0020261216=abc")});
+              QStringList{QStringLiteral("0020261216=abc d\\n ")});
+}
+
+TEST_F(SaveGuardTest, AutosaveNoticeGoesWithTheNextSuccessOrItsCloseButton)
+{
+    const QString missing = Path(QStringLiteral("usb"));
+    WriteIni(QStringLiteral("[General]\nBackupDir=%1\n").arg(missing) + TestClock());
+    auto form = Start();
+    TypeNote(*form, QStringLiteral("a"));
+    FireAutoSave(*form);
+    ASSERT_TRUE(form->AutoSaveBar->isVisible());
+    QTest::mouseClick(form->AutoSaveCloseBtn, Qt::LeftButton);
+    EXPECT_FALSE(form->AutoSaveBar->isVisible());
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("usb")));
+    TypeNote(*form, QStringLiteral("b"));
+    form->LastAutoSave.invalidate();
+    FireAutoSave(*form);
+    EXPECT_FALSE(form->AutoSaveBar->isVisible());
+    EXPECT_TRUE(form->AutoSaveNotices.isEmpty());
+    // Nothing of it is repeated at close.
+    ASSERT_TRUE(form->close());
+    EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
 TEST_F(SaveGuardTest, StrayCopiesOfAKilledSaveGoAtTheNextStart)
@@ -264,13 +307,15 @@ TEST_F(SaveGuardTest, DataFileReplacedByAnotherProgramIsKeptAndOursGoesBesideIt)
     ASSERT_EQ(ConflictFiles().size(), 1);
     EXPECT_EQ(Lines(Path(ConflictFiles().constFirst())),
               (QStringList{QStringLiteral("0020261215=ours"), QStringLiteral("0020261216=typed")}));
-    ASSERT_EQ(recorder.messages.size(), 1);
-    EXPECT_EQ(recorder.messages[0].kind, MessageKind::Warning);
-    EXPECT_TRUE(recorder.messages[0].text.contains(QStringLiteral("他のプログラムによって変更されています")));
+    // Told in the window's bar while the user types; in a box at close.
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    EXPECT_TRUE(form->AutoSaveLabel->text().contains(QStringLiteral("他のプログラムによって変更されています")));
     // The program goes on; the close saves into our copy without asking.
     TypeNote(*form, QStringLiteral("2"));
     ASSERT_TRUE(form->close());
-    EXPECT_EQ(recorder.messages.size(), 1);
+    ASSERT_EQ(recorder.messages.size(), 1);
+    EXPECT_EQ(recorder.messages[0].kind, MessageKind::Warning);
+    EXPECT_TRUE(recorder.messages[0].text.contains(QStringLiteral("他のプログラムによって変更されています")));
     EXPECT_EQ(Lines(Path(ConflictFiles().constFirst())).last(), QStringLiteral("0020261216=typed2"));
 }
 

@@ -46,6 +46,34 @@ protected:
     }
 };
 
+// On a small screen (a 1280 x 900 screen at 200 % leaves 640 x 450) the four
+// kind tabs go on a line of their own rather than behind scroll arrows.
+TEST_F(WeekViewTest, KindTabsAreNeverCut)
+{
+    WriteIni(kMonday);
+    auto form = Start();
+    for (const QSize size : {QSize(720, 540), QSize(640, 450), QSize(560, 450)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        form->resize(size);
+        ASSERT_TRUE(WaitFor([&] { return form->size() == size; }));
+        QCoreApplication::processEvents();
+        QTabBar *tabs = form->MemRzTabControl;
+        const QRect bar(tabs->mapTo(form->WekBottomPanel, QPoint(0, 0)), tabs->size());
+        EXPECT_TRUE(form->WekBottomPanel->rect().contains(bar));
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QRect tab = tabs->tabRect(i);
+            EXPECT_GE(tab.left(), 0) << i;
+            EXPECT_LE(tab.right(), tabs->width() - 1) << i;
+            // The whole caption, not shortened.
+            EXPECT_GE(tab.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i))) << i;
+        }
+        for (const QWidget *arrow : tabs->findChildren<QWidget *>())
+            EXPECT_FALSE(arrow->isVisible()) << arrow->metaObject()->className();
+        // The week buttons keep their place under the day buttons.
+        EXPECT_EQ(form->WekNavPanel->width(), form->WekMemPanel->x());
+    }
+}
+
 TEST_F(WeekViewTest, TypingInWednesdayMarksOnlyWednesdayAndSurvivesAKindSwitch)
 {
     // Mark1 pure green, so that its pixels are told from everything else.
@@ -316,9 +344,10 @@ TEST_F(WeekViewTest, InputMethodOpensOnEnteringWritableEditorsOnlyWithTheOption)
 // 23 November 2026 (Monday) is 勤労感謝の日 (Labour Thanksgiving Day).
 TEST_F(WeekViewTest, HolidayNameAndMoonNeedRoomInTheButtonColumn)
 {
-    // HoliDay pure blue, Moon and Shadow pure green and magenta.
-    const QString colours
-        = QStringLiteral("[Color]\nHoliDay=16711680\nMoon=65280\nShadow=16711935\n");
+    // HoliDay pure blue, Moon and Shadow pure green and magenta; today's
+    // button white, so that the blue name is drawn as chosen.
+    const QString colours = QStringLiteral(
+        "[Color]\nHoliDay=16711680\nMoon=65280\nShadow=16711935\nTodayBtn=16777215\n");
     for (const int width : {120, 400}) {
         WriteIni(QStringLiteral("[Test]\nDebugTime=2026/11/23 09:00\n[General]\nWekBtnWidth=%1\n")
                      .arg(width)
@@ -332,7 +361,8 @@ TEST_F(WeekViewTest, HolidayNameAndMoonNeedRoomInTheButtonColumn)
         const PixelRect whole{0, row * layout.WeekRowHeight, boxWidth,
                               (row + 1) * layout.WeekRowHeight};
         const bool moonExpected
-            = layout.WeekRowHeight * 4 / 5 < boxWidth - layout.WeekDateWidth * 5 / 4;
+            = std::min(layout.WeekRowHeight * 4 / 5, boxWidth - layout.WeekDateWidth * 5 / 4 - 1)
+              >= kSmallestMoon;
         const int moonPixels
             = CountPixels(*form, whole, 0x00FF00) + CountPixels(*form, whole, 0xFF00FF);
         EXPECT_EQ(moonPixels > 0, moonExpected) << width;

@@ -263,6 +263,7 @@ TEST_F(WindowCloseTest, ChangedNotesAreSavedSortedWithoutStrayLines)
 {
     WriteBytes(Path(QStringLiteral("KV_DATA.TXT")),
                QByteArray("0120240306=b\r\nxyz\r\n0020240305=a\r\n"));
+    WriteIni(QStringLiteral("[Option]\nSaveUTF8=0\n"));
     auto form = Start();
     ASSERT_EQ(form->Data.DataList.size(), 3);
     form->Data.DataList.append(QStringLiteral("0200000707=七夕"));

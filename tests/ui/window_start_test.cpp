@@ -246,7 +246,8 @@ TEST_F(WindowStartTest, FirstStartWithoutFilesTakesTheDefaults)
     EXPECT_FALSE(f.MsgShowCheckBox->isChecked());
     EXPECT_TRUE(f.Chk1CheckBox->isChecked());
     EXPECT_TRUE(f.Chk4CheckBox->isChecked());
-    EXPECT_FALSE(f.SaveUtf8CheckBox->isChecked());
+    // A new installation saves its notes as UTF-8.
+    EXPECT_TRUE(f.SaveUtf8CheckBox->isChecked());
     EXPECT_TRUE(f.KoyomiCheckBox->isChecked());
     EXPECT_EQ(f.OptColListBox->count(), 36);
     EXPECT_EQ(f.OptColListBox->currentRow(), 0);
@@ -280,6 +281,9 @@ TEST_F(WindowStartTest, SettingsOfAnEarlierRunAreRestored)
                  .arg(memo2));
     auto form = Start();
     TKalvoranForm &f = *form;
+
+    // A settings file carried over without SaveUTF8 keeps the CP932 it had.
+    EXPECT_FALSE(f.SaveUtf8CheckBox->isChecked());
 
     // Fonts.
     EXPECT_EQ(f.FontSlots[FontSlot::BaseFont].name, QStringLiteral("DejaVu Sans"));

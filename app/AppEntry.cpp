@@ -78,7 +78,6 @@ int KalvoranMain(int argc, char **argv)
 {
     KalvoranApplication app(argc, argv);
     SetApplicationNames();
-    QGuiApplication::setWindowIcon(KalvoranIcon());
     QTranslator qtTranslator;
     if (LoadQtTranslation(qtTranslator))
         QCoreApplication::installTranslator(&qtTranslator);
@@ -114,10 +113,13 @@ int KalvoranMain(int argc, char **argv)
         QObject::connect(&form, &TKalvoranForm::Closed, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         ReportFirstPaint(&form);
+        // Its pictures are read after the window's first pixels.
+        AfterFirstPaint(&form, [] { QGuiApplication::setWindowIcon(KalvoranIcon()); });
         form.show();
         if (!openPath.isEmpty())
             QTimer::singleShot(0, &form, [&form, openPath] { form.OpenICalendarFile(openPath); });
         QApplication::exec();
+        form.LeaveNotesToProcessEnd();
         return 0;
     });
 }

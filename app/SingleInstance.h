@@ -1,10 +1,12 @@
 #pragma once
 // One running copy per user. A lock file in a per-user folder stands
-// for the named mutex "Kalvoran_is_running"; a local socket beside it is how
-// a later start asks the running copy to bring its window forward, and to
-// open an iCalendar file it was started with. Nothing else passes: one short
-// line, "ACTIVATE" or "OPEN " and the percent-encoded absolute path of a
-// regular file the user may read; anything else is dropped.
+// for the named mutex "Kalvoran_is_running"; a local (Unix domain) socket
+// beside it is how a later start asks the running copy to bring its window
+// forward, and to open an iCalendar file it was started with. Nothing else
+// passes: one short line, "ACTIVATE" or "OPEN " and the percent-encoded
+// absolute path of a regular file the user may read; anything else is
+// dropped. The socket is the system's own, so that no network library is
+// loaded at every start.
 #include <functional>
 #include <memory>
 
@@ -13,9 +15,8 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
 class QLockFile;
+class QSocketNotifier;
 class QWidget;
 
 class InstanceGuard : public QObject {
@@ -58,10 +59,14 @@ public:
     QString SocketPath() const;
 
 private:
-    void Serve(QLocalSocket *socket);
+    // Reads the one line of an accepted connection, then answers and hangs up.
+    void Serve(int socket);
     QString Folder;
     std::unique_ptr<QLockFile> Lock;
-    QLocalServer *Server = nullptr;
+    // The listening local socket (a file descriptor) and its watcher; -1
+    // while not listening.
+    int ServerSocket = -1;
+    QSocketNotifier *ServerNotifier = nullptr;
     std::function<void()> Activate;
     std::function<void(const QString &)> Open;
 };

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/FirstPaintReport.h"
 #include "app/Userfunc.h"
 #include "calendar/DateUtil.h"
 #include "calendar/Koyomi.h"
@@ -43,6 +44,7 @@
 #include "settings/UsrIniFile.h"
 #include "settings/WindowSettings.h"
 #include "views/FindResultList.h"
+#include "views/NoteEditor.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
 #include "views/Painting.h"
@@ -106,6 +108,8 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
     WekMemPanel->installEventFilter(this);
     WekBottomPanel->installEventFilter(this);
     FormCreate();
+    // Work the first window does not show waits for its first pixels.
+    AfterFirstPaint(this, [this] { SeparateKnownOrder(Data); });
     ConnectWeekView();
     ConnectSaveGuard();
     ConnectNotice();
@@ -303,7 +307,7 @@ void TKalvoranForm::FormCreate()
 
     const QFont memoFont = SlotFont(FontSlots[FontSlot::MemoFont], font());
     for (int i = 0; i < 7; ++i) {
-        auto *editor = new QPlainTextEdit(WekMemPanel);
+        auto *editor = new NoteEditor(WekMemPanel);
         editor->setObjectName(QStringLiteral("WeekEditor%1").arg(i));
         editor->setProperty("Tag", i);
         editor->setFont(memoFont);
@@ -381,10 +385,11 @@ void TKalvoranForm::FormShow()
 
     ApplyPlacement();
 
+    // The calendar panel's width alone: Qt makes the options page's controls
+    // with the window, and showing that page for a moment would lay out all
+    // its labels before the first paint for nothing.
     const int calWidth = ini.ReadInteger(General, QStringLiteral("CalWidth"), 240);
-    RzPageControl1->setCurrentWidget(OptSheet);
     MainSplitter->setSizes({calWidth, std::max(1, width() - calWidth)});
-    RzPageControl1->setCurrentWidget(WeekSheet);
 
     const int wekBtnWidth = ini.ReadInteger(General, QStringLiteral("WekBtnWidth"), 120);
     WekSplitter->setSizes({wekBtnWidth, std::max(1, WekSplitter->width() - wekBtnWidth)});
@@ -655,6 +660,15 @@ void TKalvoranForm::FormDestroy()
     KoyomiObj.reset();
     Holidays.reset();
     IniFile.reset();
+}
+
+void TKalvoranForm::LeaveNotesToProcessEnd()
+{
+    new QStringList(std::move(Data.DataList)); // never deleted
+    new QStringList(std::move(Data.InOrder));
+    Data.DataList.clear();
+    Data.InOrder.clear();
+    FindListBox->SetHitLines(QStringList());
 }
 
 void TKalvoranForm::closeEvent(QCloseEvent *event)

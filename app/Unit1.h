@@ -39,6 +39,7 @@
 #include "options/TabStyle.h"
 #include "settings/Appearance.h"
 #include "views/MonthView.h"
+#include "views/NoteEditor.h"
 
 class KoyomiUnit;
 class NoticeSound;
@@ -81,6 +82,10 @@ public:
     void FormCloseQuery(bool &canClose);
     void FormClose();
     void FormDestroy();
+    // Only when the process ends right after the window: the notes are left
+    // to the system, which takes the memory back whole, instead of being
+    // freed a line at a time (a million lines took longer than saving them).
+    void LeaveNotesToProcessEnd();
 
     void CloseActionExecute();
     // Every change of the selected date goes through here: the model
@@ -145,7 +150,12 @@ public:
     // WeekRowHeight, the week view's font heights and widths.
     WeekLayout WekLayout;
 
+    // NoteEditors all (WeekNoteEditor).
     std::array<QPlainTextEdit *, 7> WeekEditors{};
+    NoteEditor *WeekNoteEditor(int row) const
+    {
+        return static_cast<NoteEditor *>(WeekEditors[row]);
+    }
     std::array<QPlainTextEdit *, 3> MemoEditors{}; // ToDoMemo1 .. ToDoMemo3
     bool WeekZoomed = false;
 
@@ -298,32 +308,23 @@ public:
     void CommitComposition();
 
     // Long notes in the week editors (views/WeekEditorFill.cpp)
-    // A text longer than this goes into its editor a piece at a time: the
-    // first piece at once, the others from the event loop, each piece ending
-    // after a line break. The editor takes no typing until all is in.
-    static constexpr qsizetype kEditorFillAtOnce = 256 * 1024;
-    static constexpr qsizetype kEditorFillPiece = 128 * 1024;
-    // Gives week editor row its text and, once the text is all in, its
-    // read-only state. At the first show the texts wait until the editors
-    // have their size, so that a long paragraph is not laid out for a size
-    // the editor never shows.
+    // Typing into a note longer than this is taken into its week cell at the
+    // next write-back, not at every key.
+    static constexpr qsizetype kLongNoteLength = 256 * 1024;
+    // Gives week editor row its text and its read-only state. At the first
+    // show the texts wait until the editors have their size, so that no note
+    // is laid out for a size the editor never shows.
     void FillWeekEditor(int row, QString text, bool readOnly);
-    // True while row's text is not yet all in its editor.
-    bool WeekEditorFilling(int row) const;
-    void FillWeekEditorsStep();
     void ApplyDeferredEditorTexts();
     struct EditorFill {
-        QString text;       // the whole text while filling or deferred
-        qsizetype done = 0; // characters of it in the editor
+        QString text; // while deferred
         bool readOnly = false;
-        bool undo = true;   // the document's undo state before the fill
     };
     std::array<EditorFill, 7> EditorFills;
     // Rows whose typing is not yet in their week cell (a long note): taken
     // in by the model's TakeInHeldEdits before every write-back.
     std::array<bool, 7> HeldEditorTexts{};
     void TakeInHeldEditorTexts();
-    QTimer *EditorFillTimer = nullptr;
     bool EditorTextsDeferred = false;
 
     // Mouse wheel: a notch over the month grid turns a month (as the month

@@ -254,15 +254,18 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
     data.Companions = std::move(companions.current);
     data.StaleCompanions = std::move(companions.stale);
     data.DataList = std::move(lines);
+    // Shared with DataList until SeparateKnownOrder.
     data.InOrder = inOrder ? data.DataList : QStringList();
-    // A list of its own: the first edit then does not copy a million lines
-    // while the user waits.
-    data.InOrder.detach();
     data.InOrderAs = inOrder ? CollationName() : QString();
     data.DataModified = false;
     data.RefusedFilePaths.removeIf(
         [&dataFilePath](const QString &refused) { return IsSameFile(dataFilePath, refused); });
     return true;
+}
+
+void SeparateKnownOrder(ScheduleData &data)
+{
+    data.InOrder.detach();
 }
 
 TextEncoding SaveEncoding(const TextSaveOptions &options)

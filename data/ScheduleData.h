@@ -71,6 +71,12 @@ QString PathProblemText(const QString &path);
 // keeps its original bytes beside it before the first save over it.
 bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink);
 
+// After a load, InOrder shares DataList's list, and the first edit of
+// DataList would copy all of it (a million entries) while the user waits:
+// this gives InOrder a list of its own beforehand. At start it runs after
+// the window's first pixels, elsewhere right after the load.
+void SeparateKnownOrder(ScheduleData &data);
+
 // The lines encoded as options say (SaveEncoding), written with their
 // backup copy by SaveTextBytes, which tells what the result and
 // targetWritten mean.

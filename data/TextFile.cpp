@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,33 +84,60 @@ QString DecodeWhole(const QByteArray &bytes, bool &lossy)
 namespace {
 
 // Line by line straight from the bytes: CR and LF are never part of a
-// CP932 pair, so the lines can be cut before decoding. False when some
+// CP932 pair, so the lines can be cut before decoding; each line's string
+// is made at its size from a buffer that serves them all. False when some
 // sequence needs the converter.
 bool DecodeCp932Lines(const QByteArray &bytes, QStringList &lines)
 {
     if (!Cp932TablesReady())
         return false;
     const char *const data = bytes.constData();
-    const qsizetype n = bytes.size();
+    const char *const end = data + bytes.size();
+    const auto nextLineFeed = [end](const char *from) {
+        const void *found = std::memchr(from, '\n', size_t(end - from));
+        return found ? static_cast<const char *>(found) : end;
+    };
     qsizetype count = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        count += data[i] == '\n' || (data[i] == '\r' && (i + 1 == n || data[i + 1] != '\n'));
+    for (const char *at = data; at < end; at = nextLineFeed(at) + 1)
+        ++count;
     lines.reserve(count + 1);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i < n && data[i] != '\r' && data[i] != '\n')
-            continue;
-        if (i == n && start == n)
-            break;
-        QString line;
-        if (!DecodeCp932Known(QByteArrayView(data + start, i - start), line)) {
+    std::vector<char16_t> buffer;
+    for (const char *start = data; start < end;) {
+        const char *lineFeed = nextLineFeed(start);
+        // A CR ends a line too: before the LF, or alone.
+        const void *cr = std::memchr(start, '\r', size_t(lineFeed - start));
+        const char *stop = cr ? static_cast<const char *>(cr) : lineFeed;
+        const QByteArrayView line(start, stop - start);
+        // A long line (a note of megabytes) goes straight into its string,
+        // made at its size; short ones through the shared buffer.
+        constexpr qsizetype kLongLine = 64 * 1024;
+        qsizetype decoded = -1;
+        if (line.size() > kLongLine) {
+            QString text(line.size(), Qt::Uninitialized);
+            decoded = DecodeCp932Into(line, reinterpret_cast<char16_t *>(text.data()));
+            if (decoded >= 0) {
+                // Shrunk where it lies: memory of this size is given back
+                // without a copy.
+                text.truncate(decoded);
+                text.squeeze();
+                lines.append(std::move(text));
+            }
+        } else {
+            if (buffer.size() < size_t(line.size()))
+                buffer.resize(size_t(line.size()));
+            decoded = DecodeCp932Into(line, buffer.data());
+            if (decoded >= 0)
+                lines.append(QString(reinterpret_cast<const QChar *>(buffer.data()), decoded));
+        }
+        if (decoded < 0) {
             lines.clear();
             return false;
         }
-        lines.append(std::move(line));
-        if (i < n && data[i] == '\r' && i + 1 < n && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+        if (stop == end)
+            break;
+        start = stop + 1;
+        if (*stop == '\r' && start < end && *start == '\n')
+            ++start;
     }
     return true;
 }
@@ -188,7 +216,7 @@ QByteArray EncodeTextLines(const QStringList &lines, TextEncoding encoding)
     qsizetype length = 0;
     for (const QString &line : lines)
         length += line.size() + 2;
-    if (encoding == TextEncoding::Cp932 && Cp932TablesReady()) {
+    if (encoding == TextEncoding::Cp932 && Cp932EncodeTablesReady()) {
         // Written line by line, no text of the whole file in between.
         QByteArray bytes(2 * length, Qt::Uninitialized);
         char *to = bytes.data();
@@ -210,7 +238,7 @@ QByteArray EncodeTextLines(const QStringList &lines, TextEncoding encoding)
         if (held && GuessUnmarkedEncoding(bytes) == UnmarkedEncoding::Cp932)
             return bytes;
     }
-    if (encoding == TextEncoding::Cp932 && !Cp932TablesReady()) {
+    if (encoding == TextEncoding::Cp932 && !Cp932EncodeTablesReady()) {
         QString text;
         text.reserve(length);
         for (const QString &line : lines) {

@@ -38,6 +38,10 @@ QString FindResultLine(QStringView dataLine);
 // 202403 finds the notes of March 2024). An empty searchText finds nothing.
 // The lines are shared with dataList, not copied.
 QStringList FindNoteLines(const QStringList &dataList, QStringView searchText);
+// Whether needle occurs in haystack, unit for unit (case-sensitive, no
+// normalisation): what the search asks of every note, a million times over,
+// so it compares eight places at a time where the machine can.
+bool ContainsUnits(QStringView haystack, QStringView needle);
 // FindResultLine of each of FindNoteLines.
 QStringList FindNotes(const QStringList &dataList, QStringView searchText);
 

@@ -89,6 +89,21 @@ QGroupBox *Group(const char *name, const char16_t *caption, QWidget *parent)
     return Named(new QGroupBox(Text(caption), parent), name);
 }
 
+// The scroll area of an option page. Its preferred size does not ask its
+// content: Qt would lay out every label of every page for it before the
+// window's first paint. A page is laid out when it is first shown.
+class PageScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        // What QScrollArea gives at most.
+        const int height = fontMetrics().height();
+        return QSize(36 * height, 24 * height);
+    }
+};
+
 // The option pages' tabs with less room beside their captions, so that all
 // seven fit in one row of the default window without scroll arrows.
 class CompactTabStyle : public QProxyStyle {
@@ -110,7 +125,7 @@ QWidget *AddPage(QTabWidget *pages, QWidget *&sheet, const char *name, const cha
     sheet = Named(new QWidget(pages), name);
     auto *sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(sheet);
+    auto *scroll = new PageScrollArea(sheet);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);

@@ -15,6 +15,8 @@ packages=(
   # Independent iCalendar reader of the exported files in the tests; the
   # desktop entry's text/calendar type.
   python3-icalendar shared-mime-info
+  # The outside timing's X event watcher (bench/outside, scripts/outside_timing.sh).
+  libx11-dev libxdamage-dev libxfixes-dev libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do

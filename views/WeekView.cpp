@@ -27,6 +27,7 @@
 #include "views/KeyboardNavigation.h"
 #include "views/Contrast.h"
 #include "views/MoonImage.h"
+#include "views/NoteEditor.h"
 #include "views/PaintBox.h"
 #include "views/Painting.h"
 
@@ -336,7 +337,7 @@ void TKalvoranForm::ShowZoomedEditor(int row)
 
 void TKalvoranForm::WekMemoChange(int row)
 {
-    QPlainTextEdit *editor = WeekEditors[row];
+    NoteEditor *editor = WeekNoteEditor(row);
     // Text put in by the program is no edit. Text arriving without the focus
     // is: a drag and drop gives the editor no focus, and dropped notes must
     // not be lost.
@@ -349,9 +350,9 @@ void TKalvoranForm::WekMemoChange(int row)
     // A long note would cost a copy of all of it at every key: it is taken
     // in at the next write-back. Its mark needs no more than this.
     HeldEditorTexts[row] = !empty && !cell.text[kind].isEmpty()
-                           && editor->document()->characterCount() > kEditorFillAtOnce;
+                           && editor->document()->characterCount() > kLongNoteLength;
     if (!HeldEditorTexts[row])
-        cell.text[kind] = ToStoredText(editor->toPlainText());
+        cell.text[kind] = ToStoredText(editor->NoteText());
     cell.edited = true;
     Data.DataModified = true;
     if (markChanged && kind < 3) {

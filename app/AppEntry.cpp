@@ -3,6 +3,8 @@
 #include <exception>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -76,7 +78,6 @@ int KalvoranMain(int argc, char **argv)
 {
     KalvoranApplication app(argc, argv);
     SetApplicationNames();
-    QGuiApplication::setWindowIcon(KalvoranIcon());
     QTranslator qtTranslator;
     if (LoadQtTranslation(qtTranslator))
         QCoreApplication::installTranslator(&qtTranslator);
@@ -85,26 +86,40 @@ int KalvoranMain(int argc, char **argv)
     QString lockFolder = qEnvironmentVariable("KALVORAN_LOCK_DIR");
     if (lockFolder.isEmpty())
         lockFolder = InstanceGuard::DefaultFolder();
+    // A file named on the command line (the desktop opens .ics files so):
+    // the running copy is asked to open it, or this one does once it runs.
+    QString openPath;
+    for (const QString &argument : QCoreApplication::arguments().mid(1))
+        if (!argument.startsWith(QLatin1Char('-'))) {
+            openPath = QFileInfo(argument).absoluteFilePath();
+            break;
+        }
     InstanceGuard guard(lockFolder);
     if (!guard.TryAcquire()) {
-        guard.AskRunningCopy();
+        guard.AskRunningCopy(2000, openPath);
         return -1;
     }
 
-    return RunGuarded([&guard] {
+    return RunGuarded([&guard, &openPath] {
         QApplication::setFont(DefaultUiFont());
         TKalvoranForm form;
         TTodayMsgForm todayMsgForm(&form);
         TModalScrForm modalScrForm(&form);
         form.TodayMsgForm = &todayMsgForm;
         form.ModalScrForm = &modalScrForm;
-        guard.Listen([&form] { BringToFront(&form); });
+        guard.Listen([&form] { BringToFront(&form); },
+                     [&form](const QString &path) { form.OpenICalendarFile(path); });
         CloseOnTerminationSignals(&form);
         QObject::connect(&form, &TKalvoranForm::Closed, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         ReportFirstPaint(&form);
+        // Its pictures are read after the window's first pixels.
+        AfterFirstPaint(&form, [] { QGuiApplication::setWindowIcon(KalvoranIcon()); });
         form.show();
+        if (!openPath.isEmpty())
+            QTimer::singleShot(0, &form, [&form, openPath] { form.OpenICalendarFile(openPath); });
         QApplication::exec();
+        form.LeaveNotesToProcessEnd();
         return 0;
     });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The program's icon, drawn from its own scalable picture in the resources.
+// The program's icon, from pictures of its scalable one in the resources.
 #include <QIcon>
 #include <QPixmap>
 

@@ -10,32 +10,47 @@ namespace {
 
 class FirstPaintWatcher : public QObject {
 public:
-    using QObject::QObject;
+    FirstPaintWatcher(QWidget *window, std::function<void()> action)
+        : QObject(window), action_(std::move(action))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            // Queued: the line goes out once this paint has been done.
+            // Queued: the action runs once this paint has been done.
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    std::fputs("first-paint\n", stdout);
-                    std::fflush(stdout);
+                    action_();
                     deleteLater();
                 },
                 Qt::QueuedConnection);
         }
         return false;
     }
+
+private:
+    std::function<void()> action_;
 };
 
 } // namespace
 
+void AfterFirstPaint(QWidget *window, std::function<void()> action)
+{
+    if (!window || !action)
+        return;
+    window->installEventFilter(new FirstPaintWatcher(window, std::move(action)));
+}
+
 void ReportFirstPaint(QWidget *window)
 {
-    if (!window || qEnvironmentVariableIsEmpty("KALVORAN_REPORT_FIRST_PAINT"))
+    if (qEnvironmentVariableIsEmpty("KALVORAN_REPORT_FIRST_PAINT"))
         return;
-    window->installEventFilter(new FirstPaintWatcher(window));
+    AfterFirstPaint(window, [] {
+        std::fputs("first-paint\n", stdout);
+        std::fflush(stdout);
+    });
 }

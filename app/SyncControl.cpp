@@ -397,9 +397,10 @@ void TKalvoranForm::ApplySyncResult()
         // Only the editors whose day changed get their text again; the one
         // being typed in keeps its caret.
         for (int row = 0; row < 7; ++row) {
-            QPlainTextEdit *editor = WeekEditors[row];
+            NoteEditor *editor = WeekNoteEditor(row);
             const QString text = Model.EditorText(row);
-            if (WeekEditorFilling(row) || editor->toPlainText() == text)
+            // Texts still waiting for the first show are simply replaced.
+            if (!EditorTextsDeferred && editor->NoteText() == text)
                 continue;
             const int position = editor->textCursor().position();
             FillWeekEditor(row, text, Data.ReadOnly || Model.CurrentKind == kCalendarInfoKind

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/FirstPaintReport.h"
 #include "app/Userfunc.h"
 #include "calendar/DateUtil.h"
 #include "calendar/Koyomi.h"
@@ -38,11 +39,13 @@
 #include "options/ActionList1.h"
 #include "settings/InstallLayout.h"
 #include "settings/MemoSettings.h"
+#include "settings/OtherCalendarSettings.h"
 #include "settings/ShortCutText.h"
 #include "settings/UsrIniFile.h"
 #include "settings/WindowSettings.h"
 #include "sync/PasswordStore.h"
 #include "views/FindResultList.h"
+#include "views/NoteEditor.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
 #include "views/Painting.h"
@@ -106,6 +109,8 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
     WekMemPanel->installEventFilter(this);
     WekBottomPanel->installEventFilter(this);
     FormCreate();
+    // Work the first window does not show waits for its first pixels.
+    AfterFirstPaint(this, [this] { SeparateKnownOrder(Data); });
     ConnectWeekView();
     ConnectSaveGuard();
     ConnectNotice();
@@ -113,6 +118,7 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
     ConnectDataPage();
     ConnectICalendarButtons();
     ConnectSync();
+    ConnectOtherCalendarsPage();
     ConnectHelp();
     ConnectKeyboard();
 }
@@ -241,6 +247,10 @@ void TKalvoranForm::FormCreate()
             ErrorMessage(ReadFailureText(InfoFilePath));
     }
 
+    OtherCalendarsDir = OtherCalendarsFolder(SettingsDir);
+    Others = ReadOtherCalendars(ini, OtherCalendarsDir);
+    LoadCalendarCopies(Others);
+
     ReadMemoSettings(Memo, ini, UserDataDir);
     for (int kind = 0; kind < kEntryKindCount; ++kind)
         MemRzTabControl->setTabText(kind, Padded(Memo.KindTabTitles[kind]));
@@ -280,6 +290,7 @@ void TKalvoranForm::FormCreate()
     Model.Sources.holidays = Holidays.get();
     Model.Sources.koyomi = KoyomiObj.get();
     Model.Sources.info = &InfoList;
+    Model.Sources.others = &Others;
     Model.TakeInHeldEdits = [this] { TakeInHeldEditorTexts(); };
 
     UpdateSaveYearList();
@@ -299,7 +310,7 @@ void TKalvoranForm::FormCreate()
 
     const QFont memoFont = SlotFont(FontSlots[FontSlot::MemoFont], font());
     for (int i = 0; i < 7; ++i) {
-        auto *editor = new QPlainTextEdit(WekMemPanel);
+        auto *editor = new NoteEditor(WekMemPanel);
         editor->setObjectName(QStringLiteral("WeekEditor%1").arg(i));
         editor->setProperty("Tag", i);
         editor->setFont(memoFont);
@@ -377,10 +388,11 @@ void TKalvoranForm::FormShow()
 
     ApplyPlacement();
 
+    // The calendar panel's width alone: Qt makes the options page's controls
+    // with the window, and showing that page for a moment would lay out all
+    // its labels before the first paint for nothing.
     const int calWidth = ini.ReadInteger(General, QStringLiteral("CalWidth"), 240);
-    RzPageControl1->setCurrentWidget(OptSheet);
     MainSplitter->setSizes({calWidth, std::max(1, width() - calWidth)});
-    RzPageControl1->setCurrentWidget(WeekSheet);
 
     const int wekBtnWidth = ini.ReadInteger(General, QStringLiteral("WekBtnWidth"), 120);
     WekSplitter->setSizes({wekBtnWidth, std::max(1, WekSplitter->width() - wekBtnWidth)});
@@ -424,6 +436,7 @@ void TKalvoranForm::FormShow()
     Mark1Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr1"), QStringLiteral("●")));
     Mark2Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr2"), QStringLiteral("●")));
     Mark3Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr3"), QStringLiteral("★")));
+    Mark4Edit->setText(ini.ReadString(Option, QStringLiteral("MarkStr4"), QStringLiteral("◆")));
 
     ColorSlots = LoadColors(ini);
     ApplyColor(-1, 0);
@@ -610,6 +623,7 @@ void TKalvoranForm::WriteSettings()
     ini.WriteString(Option, QStringLiteral("MarkStr1"), Mark1Edit->text());
     ini.WriteString(Option, QStringLiteral("MarkStr2"), Mark2Edit->text());
     ini.WriteString(Option, QStringLiteral("MarkStr3"), Mark3Edit->text());
+    ini.WriteString(Option, QStringLiteral("MarkStr4"), Mark4Edit->text());
     ini.WriteInteger(Option, QStringLiteral("TabStyle1"), TabStyle1ComboBox->currentIndex());
     ini.WriteInteger(Option, QStringLiteral("TabStyle2"), TabStyle2ComboBox->currentIndex());
 
@@ -624,6 +638,10 @@ void TKalvoranForm::WriteSettings()
         history.append(FindStrComboBox->itemText(i));
     WriteFindHistory(ini, history);
     WriteSyncSettings(ini, SyncSettingsOfPage());
+    // A settings file that never had other calendars does not get the section.
+    if (!Others.list.empty()
+        || !ini.ReadString(QStringLiteral("OtherCalendars"), QStringLiteral("Count"), QString()).isEmpty())
+        WriteOtherCalendars(ini, Others);
 }
 
 void TKalvoranForm::FormCloseQuery(bool &canClose)
@@ -655,8 +673,25 @@ void TKalvoranForm::FormDestroy()
     IniFile.reset();
 }
 
+void TKalvoranForm::LeaveNotesToProcessEnd()
+{
+    new QStringList(std::move(Data.DataList)); // never deleted
+    new QStringList(std::move(Data.InOrder));
+    Data.DataList.clear();
+    Data.InOrder.clear();
+    FindListBox->SetHitLines(QStringList());
+}
+
 void TKalvoranForm::closeEvent(QCloseEvent *event)
 {
+    // An import being worked out is cancelled first; the close comes again
+    // once it has stopped.
+    if (ICalImportProgress) {
+        ICalImportProgress->cancel = true;
+        event->ignore();
+        QTimer::singleShot(50, this, &QWidget::close);
+        return;
+    }
     bool canClose = true;
     FormCloseQuery(canClose);
     if (!canClose) {

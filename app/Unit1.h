@@ -23,6 +23,8 @@
 #include "data/CalendarInfo.h"
 #include "data/DataFileLock.h"
 #include "data/FileRoles.h"
+#include "data/ICalendarEvents.h"
+#include "data/OtherCalendars.h"
 #include "data/OnceMessageSink.h"
 #include "data/MemoPages.h"
 #include "data/MessageSink.h"
@@ -33,11 +35,13 @@
 #include "model/TodayNotice.h"
 #include "model/WeekLayout.h"
 #include "model/WheelSteps.h"
+#include "options/ICalendarOpenDialog.h"
 #include "options/TabStyle.h"
 #include "settings/Appearance.h"
 #include "sync/SyncRunner.h"
 #include "sync/SyncSettings.h"
 #include "views/MonthView.h"
+#include "views/NoteEditor.h"
 
 class KoyomiUnit;
 class NoticeSound;
@@ -81,6 +85,10 @@ public:
     void FormCloseQuery(bool &canClose);
     void FormClose();
     void FormDestroy();
+    // Only when the process ends right after the window: the notes are left
+    // to the system, which takes the memory back whole, instead of being
+    // freed a line at a time (a million lines took longer than saving them).
+    void LeaveNotesToProcessEnd();
 
     void CloseActionExecute();
     // Every change of the selected date goes through here: the model
@@ -145,7 +153,12 @@ public:
     // WeekRowHeight, the week view's font heights and widths.
     WeekLayout WekLayout;
 
+    // NoteEditors all (WeekNoteEditor).
     std::array<QPlainTextEdit *, 7> WeekEditors{};
+    NoteEditor *WeekNoteEditor(int row) const
+    {
+        return static_cast<NoteEditor *>(WeekEditors[row]);
+    }
     std::array<QPlainTextEdit *, 3> MemoEditors{}; // ToDoMemo1 .. ToDoMemo3
     bool WeekZoomed = false;
 
@@ -298,32 +311,23 @@ public:
     void CommitComposition();
 
     // Long notes in the week editors (views/WeekEditorFill.cpp)
-    // A text longer than this goes into its editor a piece at a time: the
-    // first piece at once, the others from the event loop, each piece ending
-    // after a line break. The editor takes no typing until all is in.
-    static constexpr qsizetype kEditorFillAtOnce = 256 * 1024;
-    static constexpr qsizetype kEditorFillPiece = 128 * 1024;
-    // Gives week editor row its text and, once the text is all in, its
-    // read-only state. At the first show the texts wait until the editors
-    // have their size, so that a long paragraph is not laid out for a size
-    // the editor never shows.
+    // Typing into a note longer than this is taken into its week cell at the
+    // next write-back, not at every key.
+    static constexpr qsizetype kLongNoteLength = 256 * 1024;
+    // Gives week editor row its text and its read-only state. At the first
+    // show the texts wait until the editors have their size, so that no note
+    // is laid out for a size the editor never shows.
     void FillWeekEditor(int row, QString text, bool readOnly);
-    // True while row's text is not yet all in its editor.
-    bool WeekEditorFilling(int row) const;
-    void FillWeekEditorsStep();
     void ApplyDeferredEditorTexts();
     struct EditorFill {
-        QString text;       // the whole text while filling or deferred
-        qsizetype done = 0; // characters of it in the editor
+        QString text; // while deferred
         bool readOnly = false;
-        bool undo = true;   // the document's undo state before the fill
     };
     std::array<EditorFill, 7> EditorFills;
     // Rows whose typing is not yet in their week cell (a long note): taken
     // in by the model's TakeInHeldEdits before every write-back.
     std::array<bool, 7> HeldEditorTexts{};
     void TakeInHeldEditorTexts();
-    QTimer *EditorFillTimer = nullptr;
     bool EditorTextsDeferred = false;
 
     // Mouse wheel: a notch over the month grid turns a month (as the month
@@ -456,12 +460,34 @@ public:
     // home folder when there is none.
     static QString DocumentsFolder();
 
-    // iCalendar export and import (options page データ)
+    // iCalendar export and import (options page データ, and .ics files
+    // opened from the desktop)
     void ConnectICalendarButtons();
     // Week edits first, then the notes to the chosen file.
     void ICalExportBtnClick();
-    // The notes of the chosen file join DataList; the views rebuild.
+    // The file chosen goes to OpenICalendarFile.
     void ICalImportBtnClick();
+    // Asks what to do with an iCalendar file (into the notes, up to which
+    // day open-ended series go; as another calendar; nothing) and does it.
+    void OpenICalendarFile(const QString &path);
+    // The import into the notes, worked out on a thread of its own behind a
+    // progress dialog that can cancel; the views rebuild whatever page is in
+    // front. True when notes changed.
+    bool ImportICalendarIntoNotes(const QString &path, const CalDate &horizon);
+    // The model rebuilt from the notes and the views repainted (what an
+    // option change does, also while another page is in front).
+    void RebuildDayModel();
+    // The question of OpenICalendarFile: tests put their own in place of the
+    // dialog; it may change the horizon.
+    std::function<ICalendarChoice(const QString &path, CalDate &horizon)> ICalChoiceDialog;
+    // Called when an import's work has started (tests cancel it from here).
+    std::function<void(WorkProgress &progress)> ICalImportStarted;
+    // The import running now; null when none is.
+    std::shared_ptr<WorkProgress> ICalImportProgress;
+    // The program's own files by role (data, memo pages, calendar
+    // information, settings, the data file's companions and lock, and their
+    // copies in the backup folder): never an export target.
+    std::vector<RoleFile> OwnFileRoles() const;
     // The iCalendar file dialogs (save: the export's): the chosen path, or
     // empty when cancelled. Tests put their own in place of the platform dialog.
     std::function<QString(bool save, const QString &title, const QString &folder,
@@ -533,6 +559,24 @@ public:
     std::function<std::optional<QString>(const QString &prompt)> SyncPasswordDialog;
     std::function<QString()> SyncSubscriptionDialog;
     std::function<void(const QString &)> SyncNotice;
+    // Other calendars shown beside the notes (data/OtherCalendars.h): their
+    // lines join the calendar information, their mark the month cells.
+    OtherCalendars Others;
+    QString OtherCalendarsDir; // the copies of added files, beside the settings file
+    // After the layer changed (a calendar added, updated, removed, shown or
+    // hidden, recoloured; or filled by a sync): the list on the data page,
+    // the day model and the views anew.
+    void OtherCalendarsChanged();
+    void ConnectOtherCalendarsPage();
+    void FillOtherCalendarList();
+    // Adds the iCalendar file as another calendar (or updates the one added
+    // from it before) and says so; false after a message.
+    bool AddOtherCalendarFile(const QString &path);
+    void AddOtherCalBtnClick();
+    void OtherCalColorBtnClick();
+    void DelOtherCalBtnClick();
+    // The colour of a calendar's mark.
+    QColor OtherCalendarColor(const OtherCalendar &calendar) const;
 
     // Help and version page
     // Every help request: the contents always may open; the context topic

@@ -116,6 +116,12 @@ public:
     std::array<QLineEdit *, 3> OptMemTitEdits{};  // OptMemTit1Edit .. OptMemTit3Edit
     std::array<QLineEdit *, 3> OptMemFileEdits{}; // OptMemFile1Edit .. OptMemFile3Edit
     std::array<QPushButton *, 3> RefMemoBtns{};   // RefMemo1Btn .. RefMemo3Btn
+    // Other calendars shown beside the notes: name, colour and shown or not.
+    QGroupBox *OtherCalGroupBox = nullptr;
+    QListWidget *OtherCalListBox = nullptr;
+    QPushButton *AddOtherCalBtn = nullptr;
+    QPushButton *OtherCalColorBtn = nullptr;
+    QPushButton *DelOtherCalBtn = nullptr;
 
     // 配色
     QListWidget *OptColListBox = nullptr;
@@ -149,6 +155,7 @@ public:
     QLineEdit *Mark1Edit = nullptr;
     QLineEdit *Mark2Edit = nullptr;
     QLineEdit *Mark3Edit = nullptr;
+    QLineEdit *Mark4Edit = nullptr; // the other calendars' mark
     QGroupBox *WebTabGroupBox = nullptr;
     std::array<QLineEdit *, 4> TabStrEdits{}; // TabStr1Edit .. TabStr4Edit
     TabStyleComboBox *TabStyle1ComboBox = nullptr;

@@ -30,7 +30,7 @@ struct LongNoteWindow {
         form = std::make_unique<TKalvoranForm>(dir.filePath(QStringLiteral("Kalvoran")));
         form->show();
         row = form->Model.SelectedWeekIndex();
-        while (!form->MainShown || form->WeekEditorFilling(row))
+        while (!form->MainShown)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         editor = form->WeekEditors[row];
         editor->setFocus();

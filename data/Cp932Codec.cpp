@@ -1,6 +1,9 @@
 #include "data/Cp932Codec.h"
 
 #include <array>
+#include <atomic>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <QList>
@@ -12,93 +15,152 @@ namespace {
 constexpr char16_t kNone = 0xFFFF;   // CP932 reads nothing as U+FFFF
 constexpr quint16 kNoBytes = 0xFFFF; // "FF FF" is no CP932 pair
 
+// What the converter reads from each probe, each followed by a line feed,
+// which no CP932 sequence holds: one character, or kNone. ok: the
+// converter gave one piece per probe.
+std::vector<char16_t> DecodeProbes(const std::vector<QByteArray> &probes, bool &ok)
+{
+    QByteArray joined;
+    for (const QByteArray &probe : probes) {
+        joined += probe;
+        joined += '\n';
+    }
+    const QString decoded = QStringDecoder("CP932", QStringConverter::Flag::Stateless).decode(joined);
+    const QList<QStringView> pieces = QStringView(decoded).split(u'\n');
+    std::vector<char16_t> result(probes.size(), kNone);
+    ok = pieces.size() == qsizetype(probes.size()) + 1;
+    if (!ok)
+        return result;
+    for (size_t i = 0; i < probes.size(); ++i) {
+        const QStringView piece = pieces[qsizetype(i)];
+        // U+001A is what the converter reads a sequence it cannot read
+        // as; no pair stands for a control character.
+        if (piece.size() == 1 && piece.at(0) != QChar::ReplacementCharacter
+            && piece.at(0).unicode() >= 0x80 && !piece.at(0).isSurrogate())
+            result[i] = piece.at(0).unicode();
+    }
+    return result;
+}
+
+// The tables are made from the converter as they are first needed: the
+// single bytes at once, the pairs of a lead byte when a text first holds
+// one (a Japanese text uses a few dozen of the 128), the bytes of every
+// character when a text is first written.
 struct Tables {
     bool ready = false;
+    // 0x20..0x7E read as themselves: runs of them are copied as they are.
+    bool printableAscii = false;
     std::array<char16_t, 256> single{};
-    // [lead - 0x80][trail]
+    // [lead - 0x80][trail]; kNone until the lead's pairs are made.
     std::vector<char16_t> pairs = std::vector<char16_t>(0x80 * 256, kNone);
+    std::array<std::once_flag, 0x80> leadMade;
+    // Set once a lead's pairs are made: a lookup then needs no once_flag.
+    std::array<std::atomic<bool>, 0x80> leadReady{};
+    std::atomic<bool> leadFailed = false;
     // A byte below 0x100, or lead << 8 | trail.
-    std::vector<quint16> bytesOf = std::vector<quint16>(0x10000, kNoBytes);
-
-    char16_t Pair(unsigned char lead, unsigned char trail) const
-    {
-        return lead < 0x80 ? kNone : pairs[static_cast<size_t>(lead - 0x80) * 256 + trail];
-    }
-
-    // What the converter reads from each pair, each followed by a line feed,
-    // which no CP932 sequence holds: one character, or kNone.
-    static std::vector<char16_t> Decode(const std::vector<QByteArray> &probes, bool &ok)
-    {
-        QByteArray joined;
-        for (const QByteArray &probe : probes) {
-            joined += probe;
-            joined += '\n';
-        }
-        const QString decoded = QStringDecoder("CP932", QStringConverter::Flag::Stateless).decode(joined);
-        const QList<QStringView> pieces = QStringView(decoded).split(u'\n');
-        std::vector<char16_t> result(probes.size(), kNone);
-        ok = pieces.size() == qsizetype(probes.size()) + 1;
-        if (!ok)
-            return result;
-        for (size_t i = 0; i < probes.size(); ++i) {
-            const QStringView piece = pieces[qsizetype(i)];
-            // U+001A is what the converter reads a sequence it cannot read
-            // as; no pair stands for a control character.
-            if (piece.size() == 1 && piece.at(0) != QChar::ReplacementCharacter
-                && piece.at(0).unicode() >= 0x80 && !piece.at(0).isSurrogate())
-                result[i] = piece.at(0).unicode();
-        }
-        return result;
-    }
+    std::vector<quint16> bytesOf;
+    std::once_flag bytesMade;
+    bool bytesReady = false;
 
     Tables()
     {
         single.fill(kNone);
-        bool ok = false;
-        // The converter reads a byte it cannot read as U+001A, which is also
-        // what it reads 0x7F as: single bytes are asked one by one.
-        for (int b = 0; b < 256; ++b) {
-            const char byte = char(b);
+        // One byte read alone, by a converter of its own: the converter
+        // reads a byte it cannot read as U+001A, which is also what it
+        // reads 0x7F as, and only its error flag tells them apart.
+        const auto readAlone = [](char byte) {
             QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
             const QString read = decoder.decode(QByteArrayView(&byte, 1));
-            if (!decoder.hasError() && read.size() == 1 && read.at(0) != QChar::ReplacementCharacter
-                && !read.at(0).isSurrogate())
-                single[static_cast<size_t>(b)] = read.at(0).unicode();
-        }
-        if (single['\n'] != u'\n')
-            return;
-
-        // Every byte the converter does not read alone may lead a pair.
-        std::vector<QByteArray> probes;
-        for (int lead = 0x80; lead < 0x100; ++lead) {
-            if (single[static_cast<size_t>(lead)] != kNone)
+            return !decoder.hasError() && read.size() == 1
+                       && read.at(0) != QChar::ReplacementCharacter && !read.at(0).isSurrogate()
+                   ? read.at(0).unicode()
+                   : kNone;
+        };
+        // All bytes at once, each followed by a line feed; only what comes
+        // out as U+001A, or a batch that does not split as expected, is
+        // asked again alone.
+        QByteArray joined;
+        for (int b = 0; b < 256; ++b) {
+            if (b == '\n')
                 continue;
-            for (int trail = 0; trail < 0x100; ++trail) {
-                if (trail == '\n')
-                    continue;
-                const char pair[2] = {char(lead), char(trail)};
-                probes.push_back(QByteArray(pair, 2));
-            }
+            joined += char(b);
+            joined += '\n';
         }
-        const std::vector<char16_t> read = Decode(probes, ok);
-        if (!ok)
+        const QString decoded
+            = QStringDecoder("CP932", QStringConverter::Flag::Stateless).decode(joined);
+        const QList<QStringView> pieces = QStringView(decoded).split(u'\n');
+        const bool split = pieces.size() == 256;
+        for (int b = 0, piece = 0; b < 256; ++b) {
+            if (b == '\n') {
+                single[b] = readAlone(char(b));
+                continue;
+            }
+            const QStringView read = split ? pieces[piece++] : QStringView();
+            if (split && read.size() == 1 && read.at(0) != QChar(0x1A)
+                && read.at(0) != QChar::ReplacementCharacter && !read.at(0).isSurrogate())
+                single[static_cast<size_t>(b)] = read.at(0).unicode();
+            else
+                single[static_cast<size_t>(b)] = readAlone(char(b));
+        }
+        printableAscii = true;
+        for (int b = 0x20; b < 0x7F; ++b)
+            printableAscii = printableAscii && single[static_cast<size_t>(b)] == char16_t(b);
+        ready = single['\n'] == u'\n' && single['\r'] == u'\r';
+    }
+
+    // Every byte the converter does not read alone may lead a pair.
+    void MakeLead(unsigned char lead)
+    {
+        if (lead < 0x80 || single[lead] != kNone)
             return;
+        std::vector<QByteArray> probes;
+        for (int trail = 0; trail < 0x100; ++trail) {
+            if (trail == '\n')
+                continue;
+            const char pair[2] = {char(lead), char(trail)};
+            probes.push_back(QByteArray(pair, 2));
+        }
+        bool ok = false;
+        const std::vector<char16_t> read = DecodeProbes(probes, ok);
+        if (!ok) {
+            // Its pairs stay unknown: texts holding them go to the converter.
+            leadFailed = true;
+            return;
+        }
+        for (size_t i = 0; i < probes.size(); ++i)
+            pairs[static_cast<size_t>(lead - 0x80) * 256
+                  + static_cast<unsigned char>(probes[i][1])] = read[i];
+    }
+
+    char16_t Pair(unsigned char lead, unsigned char trail)
+    {
+        if (lead < 0x80)
+            return kNone;
+        if (!leadReady[lead - 0x80].load(std::memory_order_acquire)) {
+            std::call_once(leadMade[lead - 0x80], [this, lead] { MakeLead(lead); });
+            leadReady[lead - 0x80].store(true, std::memory_order_release);
+        }
+        return pairs[static_cast<size_t>(lead - 0x80) * 256 + trail];
+    }
+
+    // The bytes the converter writes for each character something reads
+    // as; kept where they read back as that character. Nothing else can go
+    // to CP932 and back.
+    void MakeBytes()
+    {
         std::vector<char16_t> candidates;
         for (char16_t ch : single)
             if (ch != kNone)
                 candidates.push_back(ch);
-        for (size_t i = 0; i < probes.size(); ++i) {
-            if (read[i] == kNone)
-                continue;
-            const auto lead = static_cast<unsigned char>(probes[i][0]);
-            const auto trail = static_cast<unsigned char>(probes[i][1]);
-            pairs[static_cast<size_t>(lead - 0x80) * 256 + trail] = read[i];
-            candidates.push_back(read[i]);
-        }
+        for (int lead = 0x80; lead < 0x100; ++lead)
+            Pair(static_cast<unsigned char>(lead), 0);
+        if (leadFailed)
+            return;
+        for (char16_t ch : pairs)
+            if (ch != kNone)
+                candidates.push_back(ch);
 
-        // The bytes the converter writes for each character something reads
-        // as; kept where they read back as that character. Nothing else can
-        // go to CP932 and back.
+        std::vector<quint16> table(0x10000, kNoBytes);
         QString text;
         for (char16_t ch : candidates) {
             if (ch == u'\n')
@@ -126,22 +188,29 @@ struct Tables {
                 const auto trail = static_cast<unsigned char>(bytes[1]);
                 if (single[lead] == kNone) {
                     code = static_cast<quint16>(lead << 8 | trail);
-                    back = Pair(lead, trail);
+                    back = pairs[static_cast<size_t>(lead - 0x80) * 256 + trail];
                 }
             }
             if (back == ch)
-                bytesOf[ch] = code;
+                table[ch] = code;
         }
         if (at + 1 != written.size())
             return;
-        bytesOf[u'\n'] = '\n';
-        ready = true;
+        table[u'\n'] = '\n';
+        bytesOf = std::move(table);
+        bytesReady = true;
+    }
+
+    bool BytesReady()
+    {
+        std::call_once(bytesMade, [this] { MakeBytes(); });
+        return bytesReady;
     }
 };
 
-const Tables &Cp932Tables()
+Tables &Cp932Tables()
 {
-    static const Tables tables;
+    static Tables tables;
     return tables;
 }
 
@@ -152,41 +221,122 @@ bool Cp932TablesReady()
     return Cp932Tables().ready;
 }
 
-bool DecodeCp932Known(QByteArrayView bytes, QString &out)
+bool Cp932EncodeTablesReady()
 {
-    const Tables &t = Cp932Tables();
+    Tables &t = Cp932Tables();
+    return t.ready && t.BytesReady();
+}
+
+namespace {
+
+// True when the eight bytes are all printable ASCII (0x20..0x7E).
+inline bool PrintableAscii8(const unsigned char *p)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHigh = 0x8080808080808080ULL;
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    const quint64 below20 = (word - 0x20 * kOnes) & ~word & kHigh;
+    const quint64 del = word ^ (0x7F * kOnes);
+    const quint64 isDel = (del - kOnes) & ~del & kHigh;
+    return ((word & kHigh) | below20 | isDel) == 0;
+}
+
+} // namespace
+
+qsizetype DecodeCp932Into(QByteArrayView bytes, char16_t *to)
+{
+    Tables &t = Cp932Tables();
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
-    // Counted first, so that a line's string is made at its size (a data
-    // file of decades holds a million of them).
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < n; ++i, ++count) {
-        if (t.single[p[i]] != kNone)
-            continue;
-        if (i + 1 >= n || t.Pair(p[i], p[i + 1]) == kNone)
-            return false;
-        ++i;
-    }
-    const qsizetype start = out.size();
-    out.resize(start + count);
-    char16_t *to = reinterpret_cast<char16_t *>(out.data()) + start;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ch = t.single[p[i]];
-        if (ch != kNone) {
+    const char16_t *const single = t.single.data();
+    const bool printableAscii = t.printableAscii;
+    char16_t *const start = to;
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char byte = p[i];
+        if (byte < 0x80) {
+            if (printableAscii) {
+                // Keys, dates and Latin text: eight printable bytes at a time.
+                if (i + 8 <= n && PrintableAscii8(p + i)) {
+                    for (int k = 0; k < 8; ++k)
+                        to[k] = p[i + k];
+                    to += 8;
+                    i += 8;
+                    continue;
+                }
+                if (byte >= 0x20 && byte < 0x7F) {
+                    *to++ = byte;
+                    ++i;
+                    continue;
+                }
+            }
+            const char16_t ch = single[byte];
+            if (ch == kNone)
+                return -1;
             *to++ = ch;
-        } else {
-            *to++ = t.Pair(p[i], p[i + 1]);
             ++i;
+            continue;
         }
+        const char16_t ch = single[byte];
+        if (ch != kNone) {
+            *to++ = ch; // half-width katakana
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n)
+            return -1;
+        const char16_t pair = t.Pair(byte, p[i + 1]);
+        if (pair == kNone)
+            return -1;
+        *to++ = pair;
+        i += 2;
     }
-    return true;
+    return to - start;
+}
+
+bool DecodeCp932Known(QByteArrayView bytes, QString &out)
+{
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    const qsizetype count = DecodeCp932Into(bytes, reinterpret_cast<char16_t *>(out.data()) + start);
+    out.truncate(count < 0 ? start : start + count);
+    return count >= 0;
 }
 
 char *EncodeCp932Into(QStringView text, char *to)
 {
-    const std::vector<quint16> &bytesOf = Cp932Tables().bytesOf;
-    for (const QChar ch : text) {
-        const quint16 code = bytesOf[ch.unicode()];
+    Tables &t = Cp932Tables();
+    if (!t.BytesReady())
+        return nullptr;
+    const quint16 *bytesOf = t.bytesOf.data();
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool printableAscii = t.printableAscii;
+    while (i < n) {
+        // Keys, dates and Latin text: four printable ASCII characters at a time.
+        if (printableAscii && p[i] < 0x80) {
+            constexpr quint64 kOnes = 0x0001000100010001ULL;
+            constexpr quint64 kHigh = 0xFF80FF80FF80FF80ULL;
+            while (i + 4 <= n) {
+                quint64 units;
+                std::memcpy(&units, p + i, 8);
+                // Each unit below 0x80, at least 0x20, and not 0x7F.
+                const quint64 below20 = (units - 0x20 * kOnes) & ~units & (0x8000 * kOnes);
+                const quint64 del = units ^ (0x7F * kOnes);
+                const quint64 isDel = (del - kOnes) & ~del & (0x8000 * kOnes);
+                if ((units & kHigh) | below20 | isDel)
+                    break;
+                for (int k = 0; k < 4; ++k)
+                    to[k] = static_cast<char>(p[i + k]);
+                to += 4;
+                i += 4;
+            }
+            if (i >= n)
+                break;
+        }
+        const quint16 code = bytesOf[p[i]];
         if (code < 0x100) {
             *to++ = static_cast<char>(code);
         } else if (code != kNoBytes) {
@@ -195,6 +345,7 @@ char *EncodeCp932Into(QStringView text, char *to)
         } else {
             return nullptr;
         }
+        ++i;
     }
     return to;
 }

@@ -44,9 +44,24 @@ bool IsMergeableLine(QStringView line)
 QStringList SaveYearList(const QStringList &dataList, int todayYear)
 {
     int earliest = todayYear;
-    for (const QString &line : dataList)
-        if (LineKind(line) != kAnniversaryKind)
-            earliest = std::min(earliest, LineYear(line));
+    // As LineKind and LineYear read a line, without a view of each: a
+    // million notes are walked at every start.
+    for (const QString &line : dataList) {
+        if (line.size() < 6)
+            continue;
+        const QChar *p = line.constData();
+        if (p[0] == QLatin1Char('0') && p[1] == QLatin1Char('2'))
+            continue; // anniversaries hold no year
+        int year = 0;
+        bool digits = true;
+        for (int i = 2; i < 6 && digits; ++i) {
+            const char16_t ch = p[i].unicode();
+            digits = ch >= u'0' && ch <= u'9';
+            year = year * 10 + (ch - u'0');
+        }
+        if (digits)
+            earliest = std::min(earliest, year);
+    }
     QStringList years;
     for (int year = todayYear - 1; year >= earliest; --year)
         years.append(QString::number(year));

@@ -4,6 +4,7 @@
 #include "calendar/Koyomi.h"
 #include "data/CalendarInfo.h"
 #include "data/EntryKey.h"
+#include "data/OtherCalendars.h"
 #include "data/ScheduleData.h"
 
 QString GetDayText(int kind, uint16_t year, uint16_t month, uint16_t day, const QStringList &lines,
@@ -37,5 +38,8 @@ QString CalendarInfoText(uint16_t year, uint16_t month, uint16_t day,
         if (!info.isEmpty())
             addPart(info);
     }
+    if (sources.others)
+        for (const QString &line : sources.others->InfoLines({year, month, day}))
+            addPart(line);
     return text;
 }

@@ -1,5 +1,7 @@
 #include "data/EntryKey.h"
 
+#include <algorithm>
+
 namespace {
 
 // printf's "%0*u": at least width digits, more when the value needs them.
@@ -64,22 +66,45 @@ bool LooksLikeDataLine(QStringView line)
     return line.size() >= 11 && line.at(0) == QLatin1Char('0') && line.at(10) == QLatin1Char('=');
 }
 
+namespace {
+
+bool IsLineBreak(char16_t ch)
+{
+    return ch == u'\r' || ch == u'\n' || ch == u'\u2028' || ch == u'\u2029';
+}
+
+} // namespace
+
 QString ToStoredText(QStringView editorText)
 {
-    QString stored;
-    stored.reserve(editorText.size());
+    // A note may be megabytes long: the text between line breaks is copied
+    // a run at a time.
     const qsizetype n = editorText.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ch = editorText.at(i).unicode();
-        if (ch == u'\r' || ch == u'\n' || ch == u'\u2028' || ch == u'\u2029') {
-            stored += QLatin1String("\\n");
-            if (ch == u'\r' && i + 1 < n && editorText.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-        } else {
-            stored += QChar(ch);
-        }
+    const char16_t *const units = editorText.utf16();
+    QString stored(n + std::count_if(units, units + n, IsLineBreak), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(stored.data());
+    char16_t *const begin = out;
+    for (qsizetype i = 0; i < n;) {
+        qsizetype run = i;
+        while (run < n && !IsLineBreak(units[run]))
+            ++run;
+        out = std::copy(units + i, units + run, out);
+        if (run == n)
+            break;
+        *out++ = u'\\';
+        *out++ = u'n';
+        i = run + (units[run] == u'\r' && run + 1 < n && units[run + 1] == u'\n' ? 2 : 1);
     }
+    stored.truncate(out - begin);
     return stored;
+}
+
+QString ToStoredText(const QString &editorText)
+{
+    const auto *units = reinterpret_cast<const char16_t *>(editorText.utf16());
+    if (std::none_of(units, units + editorText.size(), IsLineBreak))
+        return editorText; // the very string, no copy
+    return ToStoredText(QStringView(editorText));
 }
 
 QString FromStoredText(QStringView storedText, QStringView lineBreak)

@@ -30,5 +30,7 @@ bool LooksLikeDataLine(QStringView line);
 // Editor text to stored form: CR LF, lone CR, lone LF, U+2028 and U+2029
 // each become backslash + "n", so that a data line never holds a raw line break.
 QString ToStoredText(QStringView editorText);
+// The same, the very string (no copy) when it holds no line break.
+QString ToStoredText(const QString &editorText);
 // Stored form to editor text: every backslash + "n" becomes lineBreak.
 QString FromStoredText(QStringView storedText, QStringView lineBreak = u"\r\n");

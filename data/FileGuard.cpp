@@ -74,7 +74,8 @@ bool KeepOriginalCopy(const QString &path, const QString &original)
 
 bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
                    const QString &backupDirPath, MessageSink &sink, bool *targetWritten,
-                   QByteArrayView orderMark, const WriteRules &rules)
+                   QByteArrayView orderMark, const WriteRules &rules,
+                   const CompanionMap &companions, std::optional<quint64> replacedHash)
 {
     if (targetWritten)
         *targetWritten = false;
@@ -104,14 +105,20 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
             // No thread to be had: the copy is written after the data file.
         }
     }
-    if (!WriteFileAtomically(targetPath, bytes, nullptr, orderMark, rules)) {
+    QString failedCompanion;
+    if (!WriteFileWithCompanions(targetPath, bytes, orderMark, companions, replacedHash, nullptr,
+                                 &failedCompanion, rules)
+        && failedCompanion.isEmpty()) {
         sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(targetPath));
         return false;
     }
     if (targetWritten)
         *targetWritten = true;
+    // The notes are on disk; a companion that could not follow is told.
+    if (!failedCompanion.isEmpty())
+        sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(failedCompanion));
     if (backupDirPath.isEmpty())
-        return true;
+        return failedCompanion.isEmpty();
     if (!backupFolder) {
         sink.ErrorMessage(QStringLiteral("バックアップ先が存在しません\n設定を確認してください"));
         return false;
@@ -124,7 +131,7 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
         sink.ErrorMessage(QStringLiteral(" [%1] のバックアップに失敗しました").arg(target.fileName()));
         return false;
     }
-    return true;
+    return failedCompanion.isEmpty();
 }
 
 bool IsSameFile(const QString &path1, const QString &path2)
@@ -145,7 +152,8 @@ bool IsSameFile(const QString &path1, const QString &path2)
 
 bool SaveTrackedBytes(TrackedFile &file, const QByteArray &bytes, quint64 contentHash,
                       const QString &path, const QString &backupDirPath, MessageSink &sink,
-                      bool *targetWritten, QByteArrayView orderMark)
+                      bool *targetWritten, QByteArrayView orderMark,
+                      const CompanionMap &companions)
 {
     if (targetWritten)
         *targetWritten = false;
@@ -179,8 +187,13 @@ bool SaveTrackedBytes(TrackedFile &file, const QByteArray &bytes, quint64 conten
     bool written = false;
     // A conflict copy holds the notes of path and is as private as path.
     const WriteRules rules = target == path ? ChosenFile() : MadeCopyOf(path);
-    const bool saved
-        = SaveTextBytes(bytes, target, backupDirPath, sink, &written, orderMark, rules);
+    // The companions' former versions are kept while they belong to the
+    // file being replaced, known as the file we track.
+    std::optional<quint64> replacedHash;
+    if (file.known && file.fingerprint.exists)
+        replacedHash = file.fingerprint.hash;
+    const bool saved = SaveTextBytes(bytes, target, backupDirPath, sink, &written, orderMark,
+                                     rules, companions, replacedHash);
     if (targetWritten)
         *targetWritten = written;
     // The target may have been written even when its backup copy failed.

@@ -17,6 +17,16 @@ QString FileRoleName(FileRole role)
         return QStringLiteral("暦情報ファイル");
     case FileRole::Archive:
         return QStringLiteral("保存先ファイル");
+    case FileRole::Settings:
+        return QStringLiteral("設定ファイル");
+    case FileRole::Backup:
+        return QStringLiteral("バックアップ");
+    case FileRole::Companion:
+        return QStringLiteral("データファイルの付属ファイル");
+    case FileRole::Calendar:
+        return QStringLiteral("他のカレンダー");
+    case FileRole::Export:
+        return QStringLiteral("書き出し先ファイル");
     }
     return QString();
 }

@@ -7,9 +7,18 @@
 
 #include <QString>
 
-enum class FileRole { Data, Memo1, Memo2, Memo3, Info, Archive };
+enum class FileRole {
+    Data, Memo1, Memo2, Memo3, Info, Archive,
+    Settings,  // the settings file
+    Backup,    // a copy in the backup folder
+    Companion, // a file kept beside the data file (import record, lock)
+    Calendar,  // the copy of another calendar
+    Export,    // an iCalendar export target
+};
 
-// "データファイル", "メモファイル1" .. "メモファイル3", "暦情報ファイル", "保存先ファイル"
+// "データファイル", "メモファイル1" .. "メモファイル3", "暦情報ファイル", "保存先ファイル",
+// "設定ファイル", "バックアップ", "データファイルの付属ファイル", "他のカレンダー",
+// "書き出し先ファイル"
 QString FileRoleName(FileRole role);
 FileRole MemoFileRole(int page); // page 0..2
 

@@ -2,6 +2,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -11,21 +12,30 @@
 #include <vector>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 
 #include "calendar/DateUtil.h"
+#include "calendar/ProgramClock.h"
 #include "data/DataMaintenance.h"
 #include "data/EntryKey.h"
+#include "data/ImportRecord.h"
+#include "data/TextFile.h"
 
 namespace {
 
-constexpr int kJstOffsetHours = 9;
-// The last day notes can be put on; recurrences are expanded up to it.
-constexpr int kLastYear = 2100;
 // Anniversaries have no year; a yearly event needs one to start in. 1904 is
 // the first leap year of the calendar's range, so that 29 February exists.
 constexpr int kAnniversaryYear = 1900;
 constexpr int kLeapDayAnniversaryYear = 1904;
 const char *const kUidDomain = "@kalvoran";
+
+// "v1:" + the stored note + ":": the frame keeps blanks at either end,
+// which libical would trim from a value.
+QString ExactNoteValue(const QString &storedText)
+{
+    return QStringLiteral("v1:") + storedText + QLatin1Char(':');
+}
 
 struct Civil {
     int year = 0, month = 0, day = 0;
@@ -50,188 +60,67 @@ bool ReadDataLine(const QString &line, int &kind, Civil &date)
         && IsValidDate(date.year, date.month, date.day);
 }
 
-icaltimetype DateValue(const Civil &date)
+// Backslash, semicolon, comma and line break escaped, as TEXT values want.
+QByteArray EscapedText(const QString &text)
 {
-    icaltimetype value = icaltime_null_date();
-    value.year = date.year;
-    value.month = date.month;
-    value.day = date.day;
-    value.is_date = 1;
-    return value;
-}
-
-struct ComponentDeleter {
-    void operator()(icalcomponent *component) const { icalcomponent_free(component); }
-};
-using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
-
-QString Utf8(const char *text)
-{
-    return text ? QString::fromUtf8(text) : QString();
-}
-
-// The note of an event: the description when it repeats the summary as its
-// first line (as this program writes it), else summary and description.
-QString EventText(icalcomponent *event)
-{
-    const QString summary = Utf8(icalcomponent_get_summary(event)).trimmed();
-    const QString description = Utf8(icalcomponent_get_description(event));
-    if (description.trimmed().isEmpty())
-        return summary;
-    if (summary.isEmpty())
-        return description;
-    qsizetype lineEnd = 0;
-    while (lineEnd < description.size() && description.at(lineEnd) != QLatin1Char('\n')
-           && description.at(lineEnd) != QLatin1Char('\r'))
-        ++lineEnd;
-    if (QStringView(description).first(lineEnd).trimmed() == summary)
-        return description;
-    return summary + QLatin1Char('\n') + description;
-}
-
-// The JST day of a start (or occurrence) and, for a timed one, "hh:mm ".
-Civil LocalDay(icaltimetype time, QString *timePrefix)
-{
-    if (time.is_date || (!time.zone && !icaltime_is_utc(time))) {
-        // A date, or a floating time: the same wall clock everywhere.
-        if (!time.is_date && timePrefix)
-            *timePrefix = QStringLiteral("%1:%2 ").arg(time.hour, 2, 10, QLatin1Char('0'))
-                              .arg(time.minute, 2, 10, QLatin1Char('0'));
-        return {time.year, time.month, time.day};
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray escaped;
+    escaped.reserve(utf8.size() + 8);
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\': escaped += "\\\\"; break;
+        case ';': escaped += "\\;"; break;
+        case ',': escaped += "\\,"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\r': break;
+        default: escaped += c;
+        }
     }
-    icaltimetype utc = icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone());
-    icaltime_adjust(&utc, 0, kJstOffsetHours, 0, 0);
-    if (timePrefix)
-        *timePrefix = QStringLiteral("%1:%2 ").arg(utc.hour, 2, 10, QLatin1Char('0'))
-                          .arg(utc.minute, 2, 10, QLatin1Char('0'));
-    return {utc.year, utc.month, utc.day};
+    return escaped;
 }
 
-// A rule that repeats the start's month and day every year, without end.
-bool IsPlainYearly(const icalrecurrencetype &rule, const icaltimetype &start)
+// One content line, folded after at most 75 octets, never inside a
+// character, then CR LF.
+void AppendContentLine(QByteArray &out, QByteArrayView line)
 {
-    if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.count != 0 || !icaltime_is_null_time(rule.until)
-        || rule.interval > 1)
-        return false;
-    const bool monthFits = rule.by_month[0] == ICAL_RECURRENCE_ARRAY_MAX
-        || (rule.by_month[0] == start.month && rule.by_month[1] == ICAL_RECURRENCE_ARRAY_MAX);
-    const bool dayFits = rule.by_month_day[0] == ICAL_RECURRENCE_ARRAY_MAX
-        || (rule.by_month_day[0] == start.day && rule.by_month_day[1] == ICAL_RECURRENCE_ARRAY_MAX);
-    return monthFits && dayFits && rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX
-        && rule.by_year_day[0] == ICAL_RECURRENCE_ARRAY_MAX
-        && rule.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX
-        && rule.by_set_pos[0] == ICAL_RECURRENCE_ARRAY_MAX
-        && rule.by_hour[0] == ICAL_RECURRENCE_ARRAY_MAX
-        && rule.by_minute[0] == ICAL_RECURRENCE_ARRAY_MAX
-        && rule.by_second[0] == ICAL_RECURRENCE_ARRAY_MAX;
+    qsizetype start = 0;
+    qsizetype limit = 75;
+    while (line.size() - start > limit) {
+        qsizetype cut = start + limit;
+        while (cut > start && (uchar(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        out += line.sliced(start, cut - start);
+        out += "\r\n ";
+        start = cut;
+        limit = 74; // the leading blank of a continuation counts
+    }
+    out += line.sliced(start);
+    out += "\r\n";
 }
 
-// The kind and date a UID of this program's export carries ("0120240305"
-// + kUidDomain), or kind -1.
-int KindFromUid(icalcomponent *event, Civil &date)
+QByteArray DateText(const Civil &date)
 {
-    const char *uid = icalcomponent_get_uid(event);
-    if (!uid)
-        return -1;
-    const std::string_view text(uid);
-    if (text.size() != kEntryKeyLength + std::strlen(kUidDomain) || !text.ends_with(kUidDomain))
-        return -1;
-    int digits[kEntryKeyLength];
-    for (qsizetype i = 0; i < kEntryKeyLength; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return -1;
-        digits[i] = text[i] - '0';
-    }
-    const int kind = digits[0] * 10 + digits[1];
-    if (kind > kAnniversaryKind)
-        return -1;
-    date = {digits[2] * 1000 + digits[3] * 100 + digits[4] * 10 + digits[5], digits[6] * 10 + digits[7],
-            digits[8] * 10 + digits[9]};
-    return kind;
+    QByteArray text(8, '0');
+    int value = date.year * 10000 + date.month * 100 + date.day; // years 1900..2100
+    for (qsizetype i = 7; i >= 0; --i, value /= 10)
+        text[i] = char('0' + value % 10);
+    return text;
 }
 
-bool UsableDay(const Civil &day)
+Civil NextDay(const Civil &date)
 {
-    return day.year >= 1 && day.year <= 9999 && IsValidDate(day.year, day.month, day.day);
+    Civil next = date;
+    if (++next.day > MonthDays(next.year, next.month)) {
+        next.day = 1;
+        if (++next.month > 12) {
+            next.month = 1;
+            ++next.year;
+        }
+    }
+    return next;
 }
 
-QString DataLine(int kind, const Civil &day, const QString &storedText)
-{
-    return EntryKey(unsigned(kind), unsigned(day.year), unsigned(day.month), unsigned(day.day))
-        + QLatin1Char('=') + storedText;
-}
 
-// The notes of one event; false when the event has no start.
-bool ReadEvent(icalcomponent *event, QStringList &lines, int &taken)
-{
-    const icaltimetype start = icalcomponent_get_dtstart(event);
-    if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start))
-        return false;
-    const QString text = ToStoredText(EventText(event));
-    if (text.isEmpty())
-        return true; // nothing to note; a note is never empty
-
-    Civil ownDate;
-    const int ownKind = KindFromUid(event, ownDate);
-    if (ownKind == kAnniversaryKind && IsValidDate(2000, ownDate.month, ownDate.day)) {
-        lines.append(DataLine(kAnniversaryKind, {0, ownDate.month, ownDate.day}, text));
-        ++taken;
-        return true;
-    }
-    const int kind = ownKind == kSchedule2Kind ? kSchedule2Kind : kSchedule1Kind;
-
-    icalproperty *ruleProperty = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
-    if (!ruleProperty) {
-        QString prefix;
-        const Civil day = LocalDay(start, &prefix);
-        if (!UsableDay(day))
-            return true;
-        lines.append(DataLine(kind, day, prefix + text));
-        ++taken;
-        return true;
-    }
-
-    const icalrecurrencetype rule = icalproperty_get_rrule(ruleProperty);
-    if (IsPlainYearly(rule, start)) {
-        const Civil day = LocalDay(start, nullptr);
-        if (!IsValidDate(2000, day.month, day.day))
-            return true;
-        lines.append(DataLine(kAnniversaryKind, {0, day.month, day.day}, text));
-        ++taken;
-        return true;
-    }
-
-    // Other recurrences: a note on each occurrence, excluded dates left out.
-    std::set<Civil> excluded;
-    for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
-         p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
-        icaltimetype when = icalproperty_get_exdate(p);
-        if (!when.zone && !icaltime_is_utc(when))
-            when.zone = start.zone;
-        excluded.insert(LocalDay(when, nullptr));
-    }
-    icalrecur_iterator *iterator = icalrecur_iterator_new(rule, start);
-    if (!iterator)
-        return true;
-    int occurrences = 0;
-    for (icaltimetype when = icalrecur_iterator_next(iterator);
-         !icaltime_is_null_time(when) && occurrences < kMaxOccurrences;
-         when = icalrecur_iterator_next(iterator)) {
-        when.zone = start.zone;
-        QString prefix;
-        const Civil day = LocalDay(when, &prefix);
-        if (day.year > kLastYear)
-            break;
-        if (excluded.count(day) || !UsableDay(day))
-            continue;
-        lines.append(DataLine(kind, day, prefix + text));
-        ++occurrences;
-    }
-    icalrecur_iterator_free(iterator);
-    if (occurrences > 0)
-        ++taken;
-    return true;
-}
 
 } // namespace
 
@@ -254,14 +143,17 @@ ICalendarExport ExportICalendar(const QStringList &dataList, const QDateTime &st
         notes.emplace(key, sameKey.constFirst().sliced(kEntryKeyLength + 1));
     }
 
-    ComponentPtr calendar(icalcomponent_new_vcalendar());
-    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Kalvoran//Kalvoran//JA"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
-    const icaltimetype dtstamp = icaltime_from_timet_with_zone(
-        time_t(stamp.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
-
+    // Written here rather than through libical's components: for 100,000
+    // notes its allocations cost several times the whole export.
     ICalendarExport result;
+    QByteArray &out = result.text;
+    out.reserve(qsizetype(notes.size()) * 260 + 128);
+    AppendContentLine(out, "BEGIN:VCALENDAR");
+    AppendContentLine(out, "VERSION:2.0");
+    AppendContentLine(out, "PRODID:-//Kalvoran//Kalvoran//JA");
+    AppendContentLine(out, "CALSCALE:GREGORIAN");
+    const QByteArray dtstamp = "DTSTAMP:"
+        + stamp.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
     for (const auto &[key, storedText] : notes) {
         int kind = 0;
         Civil date;
@@ -269,87 +161,66 @@ ICalendarExport ExportICalendar(const QStringList &dataList, const QDateTime &st
         const bool anniversary = kind == kAnniversaryKind;
         if (anniversary)
             date.year = date.month == 2 && date.day == 29 ? kLeapDayAnniversaryYear : kAnniversaryYear;
-        const QString description = FromStoredText(storedText, u"\n");
-        const QString summary = description.section(QLatin1Char('\n'), 0, 0);
+        // The title once: the first line; the lines after it, if any, below.
+        const QString whole = FromStoredText(storedText, u"\n");
+        const qsizetype lineEnd = whole.indexOf(QLatin1Char('\n'));
+        const QString summary = lineEnd < 0 ? whole : whole.first(lineEnd);
+        const QString rest = lineEnd < 0 ? QString() : whole.sliced(lineEnd + 1);
 
-        icalcomponent *event = icalcomponent_new_vevent();
-        icalcomponent_add_property(event, icalproperty_new_uid((key + QLatin1String(kUidDomain)).toUtf8().constData()));
-        icalcomponent_add_property(event, icalproperty_new_dtstamp(dtstamp));
-        icalcomponent_add_property(event, icalproperty_new_dtstart(DateValue(date)));
-        icaltimetype end = DateValue(date);
-        icaltime_adjust(&end, 1, 0, 0, 0);
-        icalcomponent_add_property(event, icalproperty_new_dtend(end));
-        icalcomponent_add_property(event, icalproperty_new_summary(summary.toUtf8().constData()));
-        icalcomponent_add_property(event, icalproperty_new_description(description.toUtf8().constData()));
-        icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-        if (anniversary) {
-            icalrecurrencetype rule;
-            icalrecurrencetype_clear(&rule);
-            rule.freq = ICAL_YEARLY_RECURRENCE;
-            icalcomponent_add_property(event, icalproperty_new_rrule(rule));
+        AppendContentLine(out, "BEGIN:VEVENT");
+        AppendContentLine(out, "UID:" + EscapedText(key + QLatin1String(kUidDomain)));
+        AppendContentLine(out, dtstamp);
+        AppendContentLine(out, "DTSTART;VALUE=DATE:" + DateText(date));
+        AppendContentLine(out, "DTEND;VALUE=DATE:" + DateText(NextDay(date)));
+        // Readers trim the blanks around a value and drop an empty one.
+        if (!summary.trimmed().isEmpty())
+            AppendContentLine(out, "SUMMARY:" + EscapedText(summary));
+        if (!rest.trimmed().isEmpty())
+            AppendContentLine(out, "DESCRIPTION:" + EscapedText(rest));
+        // What title and description cannot carry comes back from here,
+        // written by libical, which reads it back.
+        if (summary != summary.trimmed() || summary.isEmpty() || rest != rest.trimmed()
+            || (lineEnd >= 0 && rest.isEmpty())) {
+            icalproperty *exact = icalproperty_new_x(ExactNoteValue(storedText).toUtf8().constData());
+            icalproperty_set_x_name(exact, kExactNoteProperty);
+            char *line = icalproperty_as_ical_string_r(exact);
+            out += line;
+            std::free(line);
+            icalproperty_free(exact);
         }
-        icalcomponent_add_component(calendar.get(), event);
+        AppendContentLine(out, "TRANSP:TRANSPARENT");
+        if (anniversary)
+            AppendContentLine(out, "RRULE:FREQ=YEARLY");
+        AppendContentLine(out, "END:VEVENT");
         ++result.count;
     }
-    char *text = icalcomponent_as_ical_string_r(calendar.get());
-    result.text = QByteArray(text);
-    std::free(text);
+    AppendContentLine(out, "END:VCALENDAR");
     return result;
 }
 
-ICalendarImport ReadICalendar(const QByteArray &bytes)
-{
-    ICalendarImport result;
-    const QString notCalendar = QStringLiteral("iCalendarの形式ではないか、途中で切れています");
-    QByteArray text = bytes;
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
-    if (text.contains('\0') || !text.trimmed().toUpper().endsWith("END:VCALENDAR")) {
-        result.error = notCalendar;
-        return result;
-    }
-    ComponentPtr root(icalparser_parse_string(text.constData()));
-    if (!root) {
-        result.error = notCalendar;
-        return result;
-    }
-    std::vector<icalcomponent *> calendars;
-    if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT)
-        calendars.push_back(root.get());
-    else if (icalcomponent_isa(root.get()) == ICAL_XROOT_COMPONENT)
-        for (icalcomponent *c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT); c;
-             c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
-            calendars.push_back(c);
-    if (calendars.empty()) {
-        result.error = notCalendar;
-        return result;
-    }
-    if (icalcomponent_count_errors(root.get()) > 0) {
-        result.error = QStringLiteral("iCalendarの内容に誤りがあります");
-        return result;
-    }
-    for (icalcomponent *calendar : calendars)
-        for (icalcomponent *event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
-             event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
-            if (!ReadEvent(event, result.lines, result.count)) {
-                result.lines.clear();
-                result.count = 0;
-                result.error = QStringLiteral("日付のない予定があります");
-                return result;
-            }
-    result.ok = true;
-    return result;
-}
 
-bool ExportICalendarFile(const QStringList &dataList, const QString &path,
-                         const QDateTime &stamp, MessageSink &sink, const QString &notesFile)
+bool ExportICalendarFile(const QStringList &dataList, const QString &path, const QDateTime &stamp,
+                         MessageSink &sink, const QString &notesFile,
+                         const std::vector<RoleFile> &ownFiles)
 {
+    if (path.isEmpty())
+        return false;
+    if (const auto clash = RoleClash(path, FileRole::Export, ownFiles)) {
+        sink.ErrorMessage(RoleClashText(path, *clash));
+        return false;
+    }
+    // A FIFO or device would take the writer hostage.
+    if (const QString problem = PathProblemText(path);
+        !problem.isEmpty() && KindOfPath(path) != PathKind::Unreadable) {
+        sink.ErrorMessage(problem);
+        return false;
+    }
     const ICalendarExport exported = ExportICalendar(dataList, stamp);
     if (exported.count == 0) {
         sink.WarningMessage(QStringLiteral("書き出すデータがありません"));
         return false;
     }
-    if (path.isEmpty()
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()
         || !WriteFileAtomically(path, exported.text, nullptr, {}, NamedCopyOf(notesFile))) {
         sink.ErrorMessage(QStringLiteral(" [%1] の保存に失敗しました").arg(path));
         return false;
@@ -358,34 +229,381 @@ bool ExportICalendarFile(const QStringList &dataList, const QString &path,
     return true;
 }
 
-std::optional<int> ImportICalendarFile(ScheduleData &data, const QString &path, MessageSink &sink,
-                                       const QLocale &locale)
+CalDate DefaultImportHorizon(const CalDate &today)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        sink.ErrorMessage(QStringLiteral(" [%1] を読み込めません").arg(path));
-        return std::nullopt;
-    }
-    const ICalendarImport read = ReadICalendar(file.readAll());
-    if (!read.ok) {
-        sink.ErrorMessage(QStringLiteral(" [%1] を取り込めません\n%2").arg(path, read.error));
-        return std::nullopt;
-    }
-    if (read.count == 0)
-        return 0;
-    QStringList merged = data.DataList;
-    merged.append(read.lines);
-    SortDataList(merged, locale);
-    JoinSameKeyLines(merged);
-    data.DataList = std::move(merged);
-    data.DataModified = true;
-    return read.count;
+    const int year = today.year + 2;
+    const int day = std::min<int>(today.day, MonthDays(year, today.month));
+    return {uint16_t(year), today.month, uint16_t(day)};
 }
 
-void ReportICalendarImport(int count, MessageSink &sink)
+namespace {
+
+using GroupId = ImportRecord::GroupId;
+
+// The stored text an occurrence puts into the note of a day: its line, and
+// its description below it (without the title repeated as its first line,
+// as exports of earlier versions wrote it). Events of this program's export
+// give back the very note they came from.
+QString NoteBlock(const EventOccurrence &occurrence, int64_t day, bool ownEvent)
 {
-    if (count < 1)
+    const CalendarEventText &text = *occurrence.text;
+    if (ownEvent && !text.exactNote.isEmpty())
+        return text.exactNote;
+    QString title = text.summary;
+    QString description = text.description;
+    bool hasDescription = text.hasDescription && (ownEvent || !description.trimmed().isEmpty());
+    if (title.trimmed().isEmpty() && hasDescription) {
+        // No title: the description's first line stands for it.
+        const qsizetype end = description.indexOf(QLatin1Char('\n'));
+        title = end < 0 ? description : description.first(end);
+        description = end < 0 ? QString() : description.sliced(end + 1);
+        hasDescription = end >= 0;
+    } else if (hasDescription && !ownEvent) {
+        const qsizetype end = description.indexOf(QLatin1Char('\n'));
+        if (QStringView(description).first(end < 0 ? description.size() : end).trimmed()
+            == QStringView(title).trimmed()) {
+            description = end < 0 ? QString() : description.sliced(end + 1);
+            hasDescription = !description.trimmed().isEmpty();
+        }
+    }
+    QString line;
+    if (ownEvent) {
+        line = title;
+    } else {
+        EventOccurrence titled = occurrence;
+        CalendarEventText shown = text;
+        shown.summary = title;
+        titled.text = &shown;
+        line = OccurrenceDayLine(titled, day);
+    }
+    if (hasDescription)
+        line += QLatin1Char('\n') + description;
+    return ToStoredText(line);
+}
+
+// What the file's events would write: for each event (and each instance
+// it overrides) the block of stored text per entry key.
+struct FileNotes {
+    std::map<GroupId, ImportRecord::Written> groups;
+    std::set<QString> uidsWithMaster; // events the file holds whole
+    int events = 0;
+    bool cutAtHorizon = false;
+};
+
+// The UTF-8 length of text, without making it.
+int64_t Utf8Size(QStringView text)
+{
+    int64_t size = 0;
+    for (const QChar ch : text)
+        size += ch.unicode() < 0x80 ? 1 : ch.unicode() < 0x800 || ch.isSurrogate() ? 2 : 3;
+    return size;
+}
+
+ICalendarImportPlan Refused(const QString &error)
+{
+    ICalendarImportPlan plan;
+    plan.outcome = ICalendarImportPlan::Outcome::Refused;
+    plan.error = error;
+    return plan;
+}
+
+ICalendarImportPlan CancelledPlan()
+{
+    ICalendarImportPlan plan;
+    plan.outcome = ICalendarImportPlan::Outcome::Cancelled;
+    return plan;
+}
+
+QString TooManyText(const ICalendarImportOptions &options)
+{
+    return QStringLiteral("予定（繰り返しを含む）が多すぎるため取り込めません\n"
+                          "1回に取り込めるのは%L1件、メモの文字は%L2 MiBまでです")
+        .arg(options.maxOccurrences)
+        .arg(options.maxNoteBytes / (1024 * 1024));
+}
+
+} // namespace
+
+ICalendarImportPlan PlanICalendarImport(QByteArrayView bytes, const QStringList &dataList,
+                                        const QByteArray &recordBytes,
+                                        const ICalendarImportOptions &options,
+                                        WorkProgress *progress)
+{
+    ICalendarEvents::ParseOutcome parsed
+        = ICalendarEvents::Parse(bytes, options.maxOccurrences, progress);
+    if (parsed.cancelled)
+        return CancelledPlan();
+    if (!parsed.events)
+        return Refused(parsed.error);
+    const ICalendarEvents &events = *parsed.events;
+    const std::vector<ICalendarEvents::Series> &allSeries = events.AllSeries();
+    if (progress) {
+        progress->done = 0;
+        progress->total = int64_t(allSeries.size());
+    }
+
+    const int64_t firstDay = DayNumber(kFirstCalendarDay);
+    const int64_t lastDay = DayNumber(kLastCalendarDay);
+    const int64_t horizonDay = std::clamp(DayNumber(options.horizon), firstDay, lastDay);
+    ExpansionBudget budget{options.maxOccurrences, options.maxWork};
+    int64_t notesLeft = options.maxOccurrences;
+    int64_t bytesLeft = options.maxNoteBytes;
+    FileNotes file;
+    bool tooMany = false;
+    const std::atomic<bool> *cancel = progress ? &progress->cancel : nullptr;
+
+    for (size_t i = 0; i < allSeries.size() && !tooMany; ++i) {
+        if (progress)
+            progress->done = int64_t(i);
+        const ICalendarEvents::Series &series = allSeries[i];
+        if (series.hasMaster)
+            file.uidsWithMaster.insert(series.uid);
+        const bool own = series.ownKind >= 0;
+        bool gave = false;
+        auto write = [&](const GroupId &group, const QString &key, const QString &block) {
+            if (--notesLeft < 0 || (bytesLeft -= Utf8Size(block)) < 0) {
+                tooMany = true;
+                return;
+            }
+            QString &written = file.groups[group][key];
+            written = written.isEmpty() ? block : NoteWithBlockAdded(written, block);
+            gave = true;
+        };
+        const bool anniversary = series.ownKind == kAnniversaryKind
+            || (series.ownKind < 0 && series.plainYearly);
+        ICalendarEvents::Expansion expansion;
+        if (anniversary) {
+            // One note for every year: the first occurrence's text.
+            const int month = own ? series.ownDate.month : series.month;
+            const int day = own ? series.ownDate.day : series.day;
+            std::optional<QString> block;
+            ExpansionBudget once{1, options.maxWork};
+            expansion = events.Expand(i, firstDay, lastDay, once, [&](const EventOccurrence &o) {
+                if (!block && o.recurrenceId.isEmpty())
+                    block = NoteBlock(o, o.firstDay, own);
+            });
+            if (block && IsValidDate(2000, month, day))
+                write({series.uid, QString()}, EntryKey(kAnniversaryKind, 0, month, day), *block);
+            expansion = ICalendarEvents::Expansion::Complete;
+        } else {
+            const int kind = series.ownKind == kSchedule2Kind ? kSchedule2Kind : kSchedule1Kind;
+            const int64_t to = series.bounded ? lastDay : horizonDay;
+            expansion = events.Expand(
+                i, firstDay, to, budget,
+                [&](const EventOccurrence &o) {
+                    const GroupId group{series.uid, o.recurrenceId};
+                    for (int64_t day = std::max(o.firstDay, firstDay);
+                         day <= std::min(o.lastDay, to) && !tooMany; ++day) {
+                        const CalDate date = DateOfDayNumber(day);
+                        write(group, EntryKey(unsigned(kind), date.year, date.month, date.day),
+                              NoteBlock(o, day, own));
+                    }
+                },
+                cancel);
+            if (!series.bounded && series.recurs && horizonDay < lastDay)
+                file.cutAtHorizon = true;
+        }
+        if (expansion == ICalendarEvents::Expansion::Cancelled)
+            return CancelledPlan();
+        if (expansion == ICalendarEvents::Expansion::Exhausted)
+            tooMany = true;
+        if (gave)
+            ++file.events;
+    }
+    if (cancel && cancel->load())
+        return CancelledPlan();
+    if (tooMany)
+        return Refused(TooManyText(options));
+
+    // The notes after the import: each event's blocks against what the
+    // earlier import of it wrote, where the user left that untouched.
+    ImportRecord record = ImportRecord::FromBytes(recordBytes);
+    std::map<GroupId, ImportRecord::Written> changes = file.groups;
+    // Instances an event held whole no longer overrides: what they wrote goes.
+    for (const auto &[group, written] : record.groups)
+        if (!group.second.isEmpty() && file.uidsWithMaster.count(group.first) && !file.groups.count(group))
+            changes[group];
+
+    QHash<QString, qsizetype> firstLine; // entry key -> first line of DataList with it
+    firstLine.reserve(dataList.size());
+    for (qsizetype i = 0; i < dataList.size(); ++i) {
+        const QString &line = dataList.at(i);
+        if (line.size() > kEntryKeyLength && line.at(kEntryKeyLength) == QLatin1Char('='))
+            if (!firstLine.contains(line.first(kEntryKeyLength)))
+                firstLine.insert(line.first(kEntryKeyLength), i);
+    }
+    std::map<QString, QString> notes; // entry key -> its note as changed so far
+    auto noteOf = [&](const QString &key) -> QString & {
+        auto found = notes.find(key);
+        if (found != notes.end())
+            return found->second;
+        const auto line = firstLine.constFind(key);
+        return notes[key] = line == firstLine.constEnd() ? QString()
+                                                         : dataList.at(*line).sliced(kEntryKeyLength + 1);
+    };
+
+    ICalendarImportPlan plan;
+    plan.horizon = DateOfDayNumber(horizonDay);
+    plan.cutAtHorizon = file.cutAtHorizon;
+    plan.events = file.events;
+    for (auto &[group, wanted] : changes) {
+        const ImportRecord::Written earlier = record.groups.count(group) ? record.groups[group]
+                                                                         : ImportRecord::Written();
+        std::set<QString> keys;
+        for (const auto &entry : earlier)
+            keys.insert(entry.first);
+        for (const auto &entry : wanted)
+            keys.insert(entry.first);
+        for (const QString &key : keys) {
+            const auto was = earlier.find(key);
+            const auto now = wanted.find(key);
+            QString &note = noteOf(key);
+            if (now == wanted.end()) {
+                if (NoteHasBlock(note, was->second)) {
+                    note = NoteWithBlockRemoved(note, was->second);
+                    ++plan.notesRemoved;
+                }
+            } else if (NoteHasBlock(note, now->second)) {
+                // Already there (this import before, or the note it came from).
+            } else if (was != earlier.end() && was->second == now->second) {
+                // Taken out by the user since: not put back.
+            } else if (was != earlier.end() && NoteHasBlock(note, was->second)) {
+                note = NoteWithBlockReplaced(note, was->second, now->second);
+                ++plan.notesUpdated;
+            } else {
+                if (was != earlier.end())
+                    ++plan.keptBoth; // edited since: both stay
+                else
+                    ++plan.notesAdded;
+                note = NoteWithBlockAdded(note, now->second);
+            }
+        }
+        if (wanted.empty())
+            record.groups.erase(group);
+        else
+            record.groups[group] = std::move(wanted);
+    }
+
+    // The notes written back: changed lines in place, new ones at the end.
+    plan.dataList.reserve(dataList.size() + qsizetype(notes.size()));
+    for (qsizetype i = 0; i < dataList.size(); ++i) {
+        const QString &line = dataList.at(i);
+        if (line.size() > kEntryKeyLength && line.at(kEntryKeyLength) == QLatin1Char('=')) {
+            const QString key = line.first(kEntryKeyLength);
+            const auto changed = notes.find(key);
+            if (changed != notes.end() && firstLine.value(key) == i) {
+                if (!changed->second.isEmpty())
+                    plan.dataList.append(key + QLatin1Char('=') + changed->second);
+                continue;
+            }
+        }
+        plan.dataList.append(line);
+    }
+    for (const auto &[key, note] : notes)
+        if (!firstLine.contains(key) && !note.isEmpty())
+            plan.dataList.append(key + QLatin1Char('=') + note);
+    plan.record = record.groups.empty() ? QByteArray() : record.ToBytes();
+    plan.outcome = ICalendarImportPlan::Outcome::Done;
+    return plan;
+}
+
+namespace {
+
+QByteArray RecordOf(const ScheduleData &data)
+{
+    const auto found = data.Companions.find(kImportRecordCompanion);
+    return found == data.Companions.end() ? QByteArray() : found->second;
+}
+
+} // namespace
+
+bool ApplyICalendarImport(ScheduleData &data, ICalendarImportPlan &&plan)
+{
+    if (plan.outcome != ICalendarImportPlan::Outcome::Done)
+        return false;
+    const bool recordChanged = RecordOf(data) != plan.record;
+    if (plan.Changed()) {
+        data.DataList = std::move(plan.dataList);
+        data.DataModified = true;
+    }
+    if (recordChanged) {
+        if (plan.record.isEmpty())
+            data.Companions.erase(kImportRecordCompanion);
+        else
+            data.Companions[kImportRecordCompanion] = plan.record;
+        data.DataModified = true;
+    }
+    return true;
+}
+
+void ReportICalendarImport(const ICalendarImportPlan &plan, const QString &path, MessageSink &sink)
+{
+    if (plan.outcome == ICalendarImportPlan::Outcome::Refused) {
+        sink.ErrorMessage(QStringLiteral(" [%1] を取り込めません\n%2").arg(path, plan.error));
+        return;
+    }
+    if (plan.outcome == ICalendarImportPlan::Outcome::Cancelled)
+        return;
+    if (plan.events == 0) {
         sink.WarningMessage(QStringLiteral("取り込む予定がありません"));
+        return;
+    }
+    if (!plan.Changed()) {
+        sink.InfoMessage(QStringLiteral("%1件の予定はすべて取り込み済みです\n変更はありません").arg(plan.events));
+        return;
+    }
+    QString text = QStringLiteral("%1件の予定を取り込みました").arg(plan.events);
+    if (plan.notesAdded)
+        text += QStringLiteral("\n新しく書き込んだメモ: %1日分").arg(plan.notesAdded);
+    if (plan.notesUpdated)
+        text += QStringLiteral("\n前回の取り込みから更新したメモ: %1日分").arg(plan.notesUpdated);
+    if (plan.notesRemoved)
+        text += QStringLiteral("\n予定の移動・取り消しで取り除いたメモ: %1日分").arg(plan.notesRemoved);
+    if (plan.keptBoth)
+        text += QStringLiteral("\n編集済みのため前の内容も残したメモ: %1日分").arg(plan.keptBoth);
+    if (plan.cutAtHorizon)
+        text += QStringLiteral("\n終わりのない繰り返しは%1年%2月%3日まで書き込みました")
+                    .arg(plan.horizon.year).arg(plan.horizon.month).arg(plan.horizon.day);
+    sink.InfoMessage(text);
+}
+
+std::optional<QByteArray> ReadICalendarFile(const QString &path, MessageSink &sink)
+{
+    if (const QString problem = PathProblemText(path); !problem.isEmpty()) {
+        sink.ErrorMessage(problem);
+        return std::nullopt;
+    }
+    ReadProblem problem = ReadProblem::None;
+    std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxICalendarFileBytes, &problem);
+    if (bytes)
+        return bytes;
+    if (problem == ReadProblem::TooLarge)
+        sink.ErrorMessage(QStringLiteral(" [%1] は大きすぎて読み込めません").arg(path));
+    else if (problem == ReadProblem::NotRegular)
+        sink.ErrorMessage(PathProblemText(path).isEmpty()
+                              ? QStringLiteral(" [%1] を読み込めません").arg(path)
+                              : PathProblemText(path));
     else
-        sink.InfoMessage(QStringLiteral("%1個の項目を取り込みました").arg(count));
+        sink.ErrorMessage(QStringLiteral(" [%1] を読み込めません").arg(path));
+    return std::nullopt;
+}
+
+std::optional<ICalendarImportPlan> ImportICalendarFile(ScheduleData &data, const QString &path,
+                                                       MessageSink &sink,
+                                                       ICalendarImportOptions options)
+{
+    const std::optional<QByteArray> bytes = ReadICalendarFile(path, sink);
+    if (!bytes)
+        return std::nullopt;
+    if (options.horizon.year == 0)
+        options.horizon = DefaultImportHorizon(DecodeDate(CurrentDateTime()));
+    ICalendarImportPlan plan = PlanICalendarImport(*bytes, data.DataList, RecordOf(data), options);
+    if (plan.outcome != ICalendarImportPlan::Outcome::Done) {
+        ReportICalendarImport(plan, path, sink);
+        return std::nullopt;
+    }
+    ICalendarImportPlan applied = plan;
+    ApplyICalendarImport(data, std::move(plan));
+    ReportICalendarImport(applied, path, sink);
+    return applied;
 }

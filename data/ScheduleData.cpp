@@ -245,16 +245,27 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
             && ConfirmedInOrder(lines);
     }
     NoteFileLoaded(data.Disk, dataFilePath, lossy, sink, print);
+    CompanionFiles companions = ReadCompanionFiles(dataFilePath, print.exists ? print.hash : 0);
+    if (!print.exists) {
+        // No file: whatever lies beside it belongs to none.
+        companions.stale.merge(companions.current);
+        companions.current.clear();
+    }
+    data.Companions = std::move(companions.current);
+    data.StaleCompanions = std::move(companions.stale);
     data.DataList = std::move(lines);
+    // Shared with DataList until SeparateKnownOrder.
     data.InOrder = inOrder ? data.DataList : QStringList();
-    // A list of its own: the first edit then does not copy a million lines
-    // while the user waits.
-    data.InOrder.detach();
     data.InOrderAs = inOrder ? CollationName() : QString();
     data.DataModified = false;
     data.RefusedFilePaths.removeIf(
         [&dataFilePath](const QString &refused) { return IsSameFile(dataFilePath, refused); });
     return true;
+}
+
+void SeparateKnownOrder(ScheduleData &data)
+{
+    data.InOrder.detach();
 }
 
 TextEncoding SaveEncoding(const TextSaveOptions &options)
@@ -275,7 +286,7 @@ bool SaveTextFile(const QStringList &lines, const QString &targetPath,
 
 bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString &path,
                      const TextSaveOptions &options, MessageSink &sink, bool *targetWritten,
-                     const QString &inOrderAs)
+                     const QString &inOrderAs, const CompanionMap &companions)
 {
     if (targetWritten)
         *targetWritten = false;
@@ -284,7 +295,8 @@ bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString 
     const QByteArray bytes = EncodeTextLines(lines, SaveEncoding(options));
     const quint64 hash = ContentHash(bytes);
     return SaveTrackedBytes(file, bytes, hash, path, options.BackupDirPath, sink, targetWritten,
-                            inOrderAs.isEmpty() ? QByteArray() : OrderMark(inOrderAs, hash));
+                            inOrderAs.isEmpty() ? QByteArray() : OrderMark(inOrderAs, hash),
+                            companions);
 }
 
 QString FindNoteText(const QStringList &lines, int kind, uint16_t year, uint16_t month,
@@ -520,7 +532,7 @@ bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
         return false;
     }
     return SaveTrackedFile(data.Disk, data.DataList, dataFilePath, options, sink, nullptr,
-                           data.InOrderAs);
+                           data.InOrderAs, data.Companions);
 }
 
 namespace {
@@ -581,7 +593,7 @@ bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
     pending->path = dataFilePath;
     auto work =
         [lines = data.DataList, inOrder = data.InOrder, inOrderAs = data.InOrderAs, disk = data.Disk,
-         dataFilePath, options,
+         companions = data.Companions, dataFilePath, options,
          onDone = std::move(onDone)]() mutable {
             AutoSaveOutcome outcome;
             {
@@ -592,7 +604,7 @@ bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
                 SortForSaving(saving, inOrder, inOrderAs);
                 inOrder.detach();
                 outcome.saved = SaveTrackedFile(disk, saving, dataFilePath, options,
-                                                outcome.messages, nullptr, inOrderAs);
+                                                outcome.messages, nullptr, inOrderAs, companions);
             }
             outcome.inOrder = std::move(inOrder);
             outcome.inOrderAs = std::move(inOrderAs);
@@ -667,5 +679,5 @@ bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
     if (data.ReadOnly)
         return false;
     return SaveTrackedFile(data.Disk, data.DataList, dataFilePath, options, sink, targetWritten,
-                           data.InOrderAs);
+                           data.InOrderAs, data.Companions);
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,17 @@ struct ScheduleData {
     QString InOrderAs;
     // An autosave being written on another thread (StartAutoSave).
     std::shared_ptr<PendingAutoSave> Pending;
+    // Files beside the data file that belong to its content (the import
+    // record, a sync's state), by name: "KV_DATA.TXT.<name>". Every save of
+    // the data file writes all of them with it, committed together
+    // (WriteFileWithCompanions); LoadDataFile reads them. Whoever changes
+    // one sets DataModified, so that the next save takes it along.
+    CompanionMap Companions;
+    // Companions found beside the data file that belong to another version
+    // of it (the file was changed by another program or restored from a
+    // copy): never saved; their owner may reconcile one with the notes and
+    // move it into Companions.
+    CompanionMap StaleCompanions;
 };
 
 struct TextSaveOptions {
@@ -48,7 +61,8 @@ struct TextSaveOptions {
 // readable file or nothing at all.
 QString PathProblemText(const QString &path);
 
-// Replaces DataList by the file's lines and clears DataModified. A missing or
+// Replaces DataList by the file's lines (and the companions by those that
+// belong to it) and clears DataModified. A missing or
 // empty file gives an empty list. A file whose first line fails
 // LooksLikeDataLine is refused with a warning, as is a file that exists but
 // cannot be read (with an error); DataList and DataModified then stay as
@@ -57,6 +71,12 @@ QString PathProblemText(const QString &path);
 // keeps its original bytes beside it before the first save over it.
 bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink);
 
+// After a load, InOrder shares DataList's list, and the first edit of
+// DataList would copy all of it (a million entries) while the user waits:
+// this gives InOrder a list of its own beforehand. At start it runs after
+// the window's first pixels, elsewhere right after the load.
+void SeparateKnownOrder(ScheduleData &data);
+
 // The lines encoded as options say (SaveEncoding), written with their
 // backup copy by SaveTextBytes, which tells what the result and
 // targetWritten mean.
@@ -64,15 +84,17 @@ bool SaveTextFile(const QStringList &lines, const QString &targetPath,
                   const TextSaveOptions &options, MessageSink &sink,
                   bool *targetWritten = nullptr);
 
-TextEncoding SaveEncoding(const TextSaveOptions &options);
-
 // SaveTextFile with the checks of SaveTrackedBytes: the lines are encoded as
 // options say and handed down. inOrderAs, when not empty, is the collation
 // (CollationName) the lines are known to be sorted by, and the file written
-// says so (OrderMark). targetWritten and the result as for SaveTextFile.
+// says so (OrderMark). companions are committed together with the file
+// (beside the file actually written). targetWritten and the result as for
+// SaveTextFile.
 bool SaveTrackedFile(TrackedFile &file, const QStringList &lines, const QString &path,
                      const TextSaveOptions &options, MessageSink &sink,
-                     bool *targetWritten = nullptr, const QString &inOrderAs = {});
+                     bool *targetWritten = nullptr, const QString &inOrderAs = {},
+                     const CompanionMap &companions = {});
+TextEncoding SaveEncoding(const TextSaveOptions &options);
 
 // Text after "=" of the first line in lines with the key of (kind, year,
 // month, day); empty when there is none. Kind 2 always uses year 0. Kinds

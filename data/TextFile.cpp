@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,33 +84,60 @@ QString DecodeWhole(const QByteArray &bytes, bool &lossy)
 namespace {
 
 // Line by line straight from the bytes: CR and LF are never part of a
-// CP932 pair, so the lines can be cut before decoding. False when some
+// CP932 pair, so the lines can be cut before decoding; each line's string
+// is made at its size from a buffer that serves them all. False when some
 // sequence needs the converter.
 bool DecodeCp932Lines(const QByteArray &bytes, QStringList &lines)
 {
     if (!Cp932TablesReady())
         return false;
     const char *const data = bytes.constData();
-    const qsizetype n = bytes.size();
+    const char *const end = data + bytes.size();
+    const auto nextLineFeed = [end](const char *from) {
+        const void *found = std::memchr(from, '\n', size_t(end - from));
+        return found ? static_cast<const char *>(found) : end;
+    };
     qsizetype count = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        count += data[i] == '\n' || (data[i] == '\r' && (i + 1 == n || data[i + 1] != '\n'));
+    for (const char *at = data; at < end; at = nextLineFeed(at) + 1)
+        ++count;
     lines.reserve(count + 1);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i < n && data[i] != '\r' && data[i] != '\n')
-            continue;
-        if (i == n && start == n)
-            break;
-        QString line;
-        if (!DecodeCp932Known(QByteArrayView(data + start, i - start), line)) {
+    std::vector<char16_t> buffer;
+    for (const char *start = data; start < end;) {
+        const char *lineFeed = nextLineFeed(start);
+        // A CR ends a line too: before the LF, or alone.
+        const void *cr = std::memchr(start, '\r', size_t(lineFeed - start));
+        const char *stop = cr ? static_cast<const char *>(cr) : lineFeed;
+        const QByteArrayView line(start, stop - start);
+        // A long line (a note of megabytes) goes straight into its string,
+        // made at its size; short ones through the shared buffer.
+        constexpr qsizetype kLongLine = 64 * 1024;
+        qsizetype decoded = -1;
+        if (line.size() > kLongLine) {
+            QString text(line.size(), Qt::Uninitialized);
+            decoded = DecodeCp932Into(line, reinterpret_cast<char16_t *>(text.data()));
+            if (decoded >= 0) {
+                // Shrunk where it lies: memory of this size is given back
+                // without a copy.
+                text.truncate(decoded);
+                text.squeeze();
+                lines.append(std::move(text));
+            }
+        } else {
+            if (buffer.size() < size_t(line.size()))
+                buffer.resize(size_t(line.size()));
+            decoded = DecodeCp932Into(line, buffer.data());
+            if (decoded >= 0)
+                lines.append(QString(reinterpret_cast<const QChar *>(buffer.data()), decoded));
+        }
+        if (decoded < 0) {
             lines.clear();
             return false;
         }
-        lines.append(std::move(line));
-        if (i < n && data[i] == '\r' && i + 1 < n && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+        if (stop == end)
+            break;
+        start = stop + 1;
+        if (*stop == '\r' && start < end && *start == '\n')
+            ++start;
     }
     return true;
 }
@@ -188,7 +216,7 @@ QByteArray EncodeTextLines(const QStringList &lines, TextEncoding encoding)
     qsizetype length = 0;
     for (const QString &line : lines)
         length += line.size() + 2;
-    if (encoding == TextEncoding::Cp932 && Cp932TablesReady()) {
+    if (encoding == TextEncoding::Cp932 && Cp932EncodeTablesReady()) {
         // Written line by line, no text of the whole file in between.
         QByteArray bytes(2 * length, Qt::Uninitialized);
         char *to = bytes.data();
@@ -210,7 +238,7 @@ QByteArray EncodeTextLines(const QStringList &lines, TextEncoding encoding)
         if (held && GuessUnmarkedEncoding(bytes) == UnmarkedEncoding::Cp932)
             return bytes;
     }
-    if (encoding == TextEncoding::Cp932 && !Cp932TablesReady()) {
+    if (encoding == TextEncoding::Cp932 && !Cp932EncodeTablesReady()) {
         QString text;
         text.reserve(length);
         for (const QString &line : lines) {
@@ -313,6 +341,52 @@ TextReadResult ReadTextFile(const QString &path)
     }
     result.lines = DecodeTextLines(bytes, &result.lossy);
     return result;
+}
+
+std::optional<QByteArray> ReadRegularFile(const QString &path, qint64 limit, ReadProblem *problem)
+{
+    auto refuse = [problem](ReadProblem why) {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    if (problem)
+        *problem = ReadProblem::None;
+    if (path.isEmpty())
+        return refuse(ReadProblem::Missing);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(errno == ENOENT ? ReadProblem::Missing : ReadProblem::Unreadable);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return refuse(ReadProblem::NotRegular);
+    }
+    if (status.st_size > limit) {
+        ::close(fd);
+        return refuse(ReadProblem::TooLarge);
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(status.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return refuse(ReadProblem::Unreadable);
+        }
+        if (got == 0)
+            break;
+        if (bytes.size() + got > limit) { // grew while being read
+            ::close(fd);
+            return refuse(ReadProblem::TooLarge);
+        }
+        bytes.append(chunk, got);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 FileFingerprint TakeFingerprint(const QString &path)
@@ -608,17 +682,164 @@ bool WriteTextFile(const QString &path, const QStringList &lines, TextEncoding e
     return WriteFileAtomically(path, EncodeTextLines(lines, encoding), error, {}, rules);
 }
 
+namespace {
+
+const QByteArray kCompanionMagic = "KalvoranCompanion 1 ";
+
+QByteArray CompanionHeader(quint64 contentHash)
+{
+    return kCompanionMagic + QByteArray::number(contentHash, 16).rightJustified(16, '0') + '\n';
+}
+
+// The content hash a companion's bytes belong to, and its payload.
+std::optional<quint64> CompanionOwner(const QByteArray &bytes, QByteArray *payload = nullptr)
+{
+    const qsizetype end = bytes.indexOf('\n');
+    if (!bytes.startsWith(kCompanionMagic) || end != kCompanionMagic.size() + 16)
+        return std::nullopt;
+    bool ok = false;
+    const quint64 hash = bytes.mid(kCompanionMagic.size(), 16).toULongLong(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    if (payload)
+        *payload = bytes.sliced(end + 1);
+    return hash;
+}
+
+// A companion's whole bytes; empty when missing, unreadable or no regular file.
+QByteArray ReadCompanionBytes(const QString &path)
+{
+    if (KindOfPath(path) != PathKind::File)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString PreviousCompanionPath(const QString &path, const QString &name)
+{
+    return CompanionPath(path, name) + QStringLiteral(".prev");
+}
+
+} // namespace
+
+bool IsCompanionName(QStringView name)
+{
+    if (name.isEmpty() || name.size() > 32 || name.at(0) < u'a' || name.at(0) > u'z')
+        return false;
+    return std::all_of(name.begin(), name.end(), [](QChar ch) {
+        return (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') || ch == u'-';
+    });
+}
+
+QString CompanionPath(const QString &path, const QString &name)
+{
+    return path + QLatin1Char('.') + name;
+}
+
+CompanionFiles ReadCompanionFiles(const QString &path, quint64 contentHash)
+{
+    CompanionFiles found;
+    if (path.isEmpty())
+        return found;
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    const QStringList entries = QDir(info.absolutePath())
+                                    .entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        if (!entry.startsWith(prefix))
+            continue;
+        QString name = entry.sliced(prefix.size());
+        const bool previous = name.endsWith(QLatin1String(".prev"));
+        if (previous) {
+            name.chop(5);
+            // Looked at with its companion (which may be missing).
+            if (QFileInfo::exists(CompanionPath(path, name)))
+                continue;
+        }
+        if (!IsCompanionName(name) || found.current.count(name) || found.stale.count(name))
+            continue;
+        QByteArray payload;
+        const QByteArray bytes = ReadCompanionBytes(CompanionPath(path, name));
+        if (const auto owner = CompanionOwner(bytes, &payload); owner && *owner == contentHash) {
+            found.current[name] = payload;
+            continue;
+        }
+        // Cut off between the companion and the file: the former one fits.
+        QByteArray earlier;
+        const auto earlierOwner = CompanionOwner(ReadCompanionBytes(PreviousCompanionPath(path, name)), &earlier);
+        if (earlierOwner && *earlierOwner == contentHash)
+            found.current[name] = earlier;
+        else if (CompanionOwner(bytes))
+            found.stale[name] = payload;
+        else if (earlierOwner)
+            found.stale[name] = earlier;
+    }
+    return found;
+}
+
+bool WriteFileWithCompanions(const QString &path, const QByteArray &bytes,
+                             QByteArrayView orderMark, const CompanionMap &companions,
+                             std::optional<quint64> replacedHash, QString *error,
+                             QString *failedPath, const WriteRules &rules)
+{
+    if (companions.empty())
+        return WriteFileAtomically(path, bytes, error, orderMark, rules);
+    AtomicFileWrite file(path, bytes, orderMark, rules);
+    const QByteArray header = CompanionHeader(ContentHash(bytes));
+    bool companionsWritten = true;
+    for (const auto &[name, payload] : companions) {
+        const QString companionPath = CompanionPath(path, name);
+        if (!IsCompanionName(name)) {
+            companionsWritten = false;
+            continue;
+        }
+        // What was imported into the notes is as private as the notes.
+        AtomicFileWrite companion(companionPath, header + payload, {}, MadeCopyOf(path));
+        // The version that belongs to the file still on disk stays until the
+        // file is replaced: a cut here leaves the two that fit together.
+        const auto owner = CompanionOwner(ReadCompanionBytes(companionPath));
+        if (owner && replacedHash && *owner == *replacedHash)
+            ::rename(QFile::encodeName(companionPath).constData(),
+                     QFile::encodeName(PreviousCompanionPath(path, name)).constData());
+        if (!companion.Commit(error)) {
+            if (companionsWritten && failedPath)
+                *failedPath = companionPath;
+            companionsWritten = false;
+        }
+    }
+    if (!file.Commit(error)) {
+        if (failedPath)
+            failedPath->clear();
+        return false;
+    }
+    return companionsWritten;
+}
+
 int RemoveStrayTempFiles(const QString &path, const QDateTime &olderThan)
 {
     const QFileInfo target(path);
-    const QString prefix = QFileInfo(TempFilePrefix(target.fileName())).fileName();
+    const QString fileName = target.fileName();
+    const QString prefix = QFileInfo(TempFilePrefix(fileName)).fileName();
+    // A companion's temporary files: "<name>.<companion>.kvtmp-XXXXXX".
+    auto isCompanionTemp = [&fileName](QStringView name) {
+        if (!name.startsWith(fileName + QLatin1Char('.')))
+            return false;
+        name = name.sliced(fileName.size() + 1);
+        const qsizetype marker = name.indexOf(u".kvtmp-");
+        return marker > 0 && IsCompanionName(name.first(marker))
+            && IsTempSuffix(name.sliced(marker + 7));
+    };
     const QDir folder(target.absolutePath());
     int removed = 0;
-    const QFileInfoList candidates = folder.entryInfoList(
-        {prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
+    // No name filter: a file name may hold the filter's own wildcards.
+    const QFileInfoList candidates
+        = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &candidate : candidates) {
         const QString name = candidate.fileName();
-        if (!name.startsWith(prefix) || !IsTempSuffix(QStringView(name).sliced(prefix.size())))
+        const bool ownTemp = name.startsWith(prefix) && IsTempSuffix(QStringView(name).sliced(prefix.size()));
+        if (!ownTemp && !isCompanionTemp(name))
             continue;
         if (candidate.isSymLink() || !candidate.isFile() || candidate.lastModified() >= olderThan)
             continue;

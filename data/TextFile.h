@@ -1,6 +1,7 @@
 #pragma once
 // The one reader and writer of the program's text files. Files are read and
 // written whole; lines end with CR LF on writing.
+#include <map>
 #include <optional>
 
 #include <sys/types.h>
@@ -52,6 +53,13 @@ struct TextReadResult {
 };
 // Only regular files are read: a FIFO or a device would block or never end.
 TextReadResult ReadTextFile(const QString &path);
+
+// The bytes of the regular file at path, opened so that a FIFO or device put
+// in its place meanwhile is never waited on. Refused (nullopt, problem set):
+// anything but a regular file, and a file larger than limit bytes.
+enum class ReadProblem { None, Missing, NotRegular, TooLarge, Unreadable };
+std::optional<QByteArray> ReadRegularFile(const QString &path, qint64 limit,
+                                          ReadProblem *problem = nullptr);
 
 enum class PathKind {
     Missing,    // nothing there (or the folder cannot be searched)
@@ -126,6 +134,39 @@ private:
     bool inPlace_ = false;  // the folder takes no temporary file
     mode_t inPlaceMode_ = 0; // permissions to give in place; 0: keep them
 };
+
+// ---- Companion files -------------------------------------------------------
+// Small files that belong to one version of a file (what an import wrote
+// into the notes, a sync's state) live beside it as "<path>.<name>" and are
+// committed together with it: each carries the content hash of the file it
+// belongs to, and the one it replaces stays as "<path>.<name>.prev" until the
+// file itself is replaced. A save cut off at any moment thus leaves, for the
+// file on disk, either its own companion or none; never one of another
+// version.
+
+// Companions by name; a name is 1..32 of a-z, 0-9 and "-", starting with a letter.
+using CompanionMap = std::map<QString, QByteArray>;
+bool IsCompanionName(QStringView name);
+QString CompanionPath(const QString &path, const QString &name);
+
+struct CompanionFiles {
+    CompanionMap current; // belong to the file's content as it is
+    CompanionMap stale;   // belong to another version of it (changed by another program)
+};
+// The companions beside path, sorted by whether they belong to the content
+// whose ContentHash is contentHash; nothing for an empty path.
+CompanionFiles ReadCompanionFiles(const QString &path, quint64 contentHash);
+
+// WriteFileAtomically, and each companion of companions with it (replacing
+// its former version, which is kept as ".prev" when it belonged to the file
+// replaced, whose ContentHash replacedHash gives; nullopt: not known).
+// Companions are committed before the file. A companion that could not be
+// written does not stop the file: false with failedPath naming it. rules are
+// the file's; companions are made copies of it (MadeCopyOf).
+bool WriteFileWithCompanions(const QString &path, const QByteArray &bytes,
+                             QByteArrayView orderMark, const CompanionMap &companions,
+                             std::optional<quint64> replacedHash, QString *error = nullptr,
+                             QString *failedPath = nullptr, const WriteRules &rules = ChosenFile());
 
 // The temporary files of WriteFileAtomically for path are named
 // TempFilePrefix(path) followed by six letters or digits.

@@ -6,6 +6,7 @@
 #include "calendar/Holiday.h"
 #include "calendar/Moonage.h"
 #include "data/EntryKey.h"
+#include "data/OtherCalendars.h"
 #include "data/ScheduleData.h"
 
 namespace {
@@ -100,6 +101,7 @@ void DayModel::FillDay(calinf_rec &cell, const CalDate &date)
 
     FillNotes(cell);
     cell.text[3] = GetDayText(3, date.year, date.month, date.day, QStringList(), Sources);
+    cell.other_calendar = Sources.others ? Sources.others->FirstWithEventsOn(date) : -1;
 }
 
 DayChanges DayModel::DayChanged()
@@ -172,19 +174,21 @@ bool IsDigit(QChar c)
 }
 
 // "0" + kind (0..2) + YYYYMM as one number; -1 for a line that holds no such
-// prefix.
+// prefix. Read from the units themselves: a million lines are read at start.
 int64_t PrefixCode(const QString &line)
 {
     if (line.size() <= kEntryKeyLength)
         return -1;
-    const QChar *p = line.constData();
-    if (p[0] != QLatin1Char('0') || p[1] < QLatin1Char('0') || p[1] > QLatin1Char('2'))
+    const auto *p = reinterpret_cast<const char16_t *>(line.utf16());
+    const unsigned kind = unsigned(p[1]) - u'0';
+    if (p[0] != u'0' || kind > 2)
         return -1;
-    int64_t code = 0;
-    for (int i = 1; i < 8; ++i) {
-        if (!IsDigit(p[i]))
+    int64_t code = kind;
+    for (int i = 2; i < 8; ++i) {
+        const unsigned digit = unsigned(p[i]) - u'0';
+        if (digit > 9)
             return -1;
-        code = code * 10 + (p[i].unicode() - '0');
+        code = code * 10 + digit;
     }
     return code;
 }
@@ -200,10 +204,20 @@ void DayModel::BuildNoteIndex()
 {
     NoteIndex.clear();
     const qsizetype count = DataList->size();
+    const QString *lines = DataList->constData();
+    // A saved list is in key order, so a month's notes follow one another:
+    // the month of the line before is mostly the one to add to.
+    int64_t lastCode = -1;
+    std::vector<int> *lastLines = nullptr;
     for (qsizetype index = 0; index < count; ++index) {
-        const int64_t code = PrefixCode(DataList->at(index));
-        if (code >= 0)
-            NoteIndex[code].push_back(static_cast<int>(index));
+        const int64_t code = PrefixCode(lines[index]);
+        if (code < 0)
+            continue;
+        if (code != lastCode) {
+            lastLines = &NoteIndex[code];
+            lastCode = code;
+        }
+        lastLines->push_back(static_cast<int>(index));
     }
     NoteIndexLines = DataList->constData();
     NoteIndexSize = count;
@@ -353,15 +367,36 @@ QString DayModel::EditorText(int i) const
     return EditorTextOf(WeekCells[i].text[CurrentKind]);
 }
 
+QString EditorTextOf(const QString &stored)
+{
+    // A note of megabytes without a line break is not copied.
+    if (!stored.contains(QLatin1Char('\\')) && !stored.contains(QLatin1Char('\r')))
+        return stored;
+    return EditorTextOf(QStringView(stored));
+}
+
 QString EditorTextOf(QStringView stored)
 {
     // One pass, as a note may be megabytes long: a stored line break becomes
     // "\n", and so does CR LF, also when its LF was a stored line break.
+    // The text between backslashes and line ends is copied a run at a time.
     QString text(stored.size(), Qt::Uninitialized);
     QChar *out = text.data();
     QChar *const begin = out;
     const qsizetype n = stored.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    const auto next = [&stored](char16_t ch, qsizetype from) {
+        const qsizetype at = stored.indexOf(QChar(ch), from);
+        return at < 0 ? stored.size() : at;
+    };
+    qsizetype backslash = next(u'\\', 0);
+    qsizetype lineFeed = next(u'\n', 0);
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype special = std::min(backslash, lineFeed);
+        std::copy(stored.data() + i, stored.data() + special, out);
+        out += special - i;
+        i = special;
+        if (i >= n)
+            break;
         QChar ch = stored[i];
         if (ch == QLatin1Char('\\') && i + 1 < n && stored[i + 1] == QLatin1Char('n')) {
             ch = QLatin1Char('\n');
@@ -370,18 +405,14 @@ QString EditorTextOf(QStringView stored)
         if (ch == QLatin1Char('\n') && out != begin && out[-1] == QLatin1Char('\r'))
             --out;
         *out++ = ch;
+        ++i;
+        if (backslash < i)
+            backslash = next(u'\\', i);
+        if (lineFeed < i)
+            lineFeed = next(u'\n', i);
     }
     text.truncate(out - begin);
     return text;
-}
-
-qsizetype EditorChunkEnd(QStringView text, qsizetype from, qsizetype minLength)
-{
-    const qsizetype start = std::max<qsizetype>(from, 0) + std::max<qsizetype>(minLength, 1) - 1;
-    if (start >= text.size())
-        return text.size();
-    const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'), start);
-    return lineFeed < 0 ? text.size() : lineFeed + 1;
 }
 
 QString DayModel::MoonLine(const calinf_rec &cell)

@@ -24,12 +24,8 @@ struct DayChanges {
 // A stored note as an editor shows it: stored line breaks (backslash + "n")
 // and CR LF turned into "\n".
 QString EditorTextOf(QStringView stored);
-
-// Where a piece of an editor's text that starts at from and holds at least
-// minLength characters ends: just after the next "\n", so that the pieces
-// given one after the other make the same paragraphs as the whole text;
-// the end of the text when no "\n" follows.
-qsizetype EditorChunkEnd(QStringView text, qsizetype from, qsizetype minLength);
+// The same, the very string (no copy) when there is nothing to turn.
+QString EditorTextOf(const QString &stored);
 
 class DayModel {
 public:

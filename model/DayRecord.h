@@ -22,6 +22,9 @@ struct calinf_rec {
     // Week cells only: text of the current kind changed by the editor since
     // the last write-back.
     bool edited = false;
+    // The first shown other calendar with an event that day (its index in
+    // the list of other calendars), whose mark the views draw; -1 for none.
+    int32_t other_calendar = -1;
 };
 
 inline constexpr int kMonthCellCount = 42; // 6 rows x 7 columns, index = row * 7 + column

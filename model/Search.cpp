@@ -1,7 +1,11 @@
 #include "model/Search.h"
 
 #include <algorithm>
-#include <string_view>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -103,28 +107,63 @@ QStringList FindOutcome::ResultLines() const
     return lines;
 }
 
+bool ContainsUnits(QStringView haystack, QStringView needle)
+{
+    const qsizetype n = haystack.size();
+    const qsizetype m = needle.size();
+    if (m == 0)
+        return true;
+    if (m > n)
+        return false;
+    const char16_t *const hay = haystack.utf16();
+    const char16_t *const word = needle.utf16();
+    const qsizetype lastStart = n - m;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // The needle's first and last units looked for eight places at a time;
+    // only where both match is the rest compared.
+    const __m128i first = _mm_set1_epi16(static_cast<short>(word[0]));
+    const __m128i last = _mm_set1_epi16(static_cast<short>(word[m - 1]));
+    for (; i + 8 <= lastStart + 1; i += 8) {
+        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i));
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + i + m - 1));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi16(atFirst, first), _mm_cmpeq_epi16(atLast, last))));
+        while (mask) {
+            const int bit = std::countr_zero(mask);
+            if (std::equal(word + 1, word + m, hay + i + bit / 2 + 1))
+                return true;
+            mask &= ~(3u << bit); // two mask bits a unit
+        }
+    }
+#endif
+    for (; i <= lastStart; ++i)
+        if (hay[i] == word[0] && std::equal(word + 1, word + m, hay + i + 1))
+            return true;
+    return false;
+}
+
 QStringList FindNoteLines(const QStringList &dataList, QStringView searchText)
 {
     QStringList results;
     if (searchText.isEmpty())
         return results;
-    // An ordinal find of the standard library: several times faster here
-    // than QStringView::contains or QStringMatcher on short lines.
-    const std::u16string_view needle(searchText.utf16(), size_t(searchText.size()));
     for (const QString &line : dataList) {
-        const std::u16string_view haystack(QStringView(line).utf16(), size_t(line.size()));
-        if (haystack.find(needle) != haystack.npos && haystack.find(u'=') != haystack.npos)
+        if (ContainsUnits(line, searchText) && line.contains(QLatin1Char('=')))
             results.append(line);
     }
     return results;
 }
 
 FindOutcome StartFind(const QStringList &dataList, const QString &comboText,
-                      QStringList &history, MessageSink &sink)
+                      QStringList &history, MessageSink &sink,
+                      const std::function<QStringList(const QString &)> &findMore)
 {
     FindOutcome outcome;
     outcome.searchText = TrimSpaces(comboText);
     outcome.hitLines = FindNoteLines(dataList, outcome.searchText);
+    if (findMore && !outcome.searchText.isEmpty())
+        outcome.hitLines.append(findMore(outcome.searchText));
     if (outcome.hitLines.isEmpty())
         sink.InfoMessage(FindNotFoundText);
     else
@@ -138,7 +177,7 @@ std::optional<FindTarget> FindResultTarget(QStringView resultLine, uint16_t sele
     const int year = DigitsValue(Piece(resultLine, 3, 4));
     const int month = DigitsValue(Piece(resultLine, 8, 2));
     int day = DigitsValue(Piece(resultLine, 11, 2));
-    if (kind < 0 || kind > 2 || month == 0 || day == 0)
+    if (kind < 0 || kind > 3 || month == 0 || day == 0)
         return std::nullopt;
     const int targetYear = year == 0 ? selectedYear : year;
     // An anniversary of 29 February still has a day in a common year.

@@ -2,6 +2,7 @@
 // The search page without its widgets: the search over the stored notes, the
 // result lines, opening a hit, the search-word history and the clipboard text.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,10 @@ QString FindResultLine(QStringView dataLine);
 // 202403 finds the notes of March 2024). An empty searchText finds nothing.
 // The lines are shared with dataList, not copied.
 QStringList FindNoteLines(const QStringList &dataList, QStringView searchText);
+// Whether needle occurs in haystack, unit for unit (case-sensitive, no
+// normalisation): what the search asks of every note, a million times over,
+// so it compares eight places at a time where the machine can.
+bool ContainsUnits(QStringView haystack, QStringView needle);
 // FindResultLine of each of FindNoteLines.
 QStringList FindNotes(const QStringList &dataList, QStringView searchText);
 
@@ -47,22 +52,25 @@ struct FindOutcome {
     QStringList ResultLines() const;
 };
 
-// StartFindActionExecute: trims comboText, searches dataList, then either
-// shows FindNotFoundText through sink (history untouched; the combo box
-// keeps its text) or adds the search text to history (the combo box's text
-// becomes outcome.searchText).
+// StartFindActionExecute: trims comboText, searches dataList (and, when
+// findMore is given, adds its hits for the trimmed text: the other
+// calendars' events as data lines of kind 3), then either shows
+// FindNotFoundText through sink (history untouched; the combo box keeps its
+// text) or adds the search text to history (the combo box's text becomes
+// outcome.searchText).
 FindOutcome StartFind(const QStringList &dataList, const QString &comboText,
-                      QStringList &history, MessageSink &sink);
+                      QStringList &history, MessageSink &sink,
+                      const std::function<QStringList(const QString &)> &findMore = {});
 
 // Where opening a result line leads.
 struct FindTarget {
-    int kind = 0;  // 0..2, the tab index of MemRzTabControl
+    int kind = 0;  // 0..3, the tab index of MemRzTabControl (3: an other calendar's event)
     CalDate date;  // a date that exists, for SelectDate
 };
 
 // Reads kind (characters 1-2, counted from 1), year (4-7), month (9-10) and
 // day (12-13) of a result line; a piece that is not all ASCII digits counts
-// as 0. nullopt when the kind is not 0..2, the month or day is 0, or the date
+// as 0. nullopt when the kind is not 0..3, the month or day is 0, or the date
 // does not exist. Year 0 (an anniversary) takes selectedYear; 29 February of
 // an anniversary in a common year opens on 28 February.
 std::optional<FindTarget> FindResultTarget(QStringView resultLine, uint16_t selectedYear);

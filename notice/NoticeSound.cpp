@@ -2,13 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
+#include <QLibrary>
 
-#ifdef KALVORAN_HAVE_MULTIMEDIA
-#include <QSoundEffect>
-#endif
-
-NoticeSound::NoticeSound(QObject *parent) : QObject(parent) {}
+NoticeSound::NoticeSound(const QString &modulePath, QObject *parent)
+    : QObject(parent), ModulePath(modulePath)
+{
+}
 
 bool NoticeSound::IsWaveFile(const QString &path)
 {
@@ -22,30 +21,21 @@ bool NoticeSound::IsWaveFile(const QString &path)
     return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
 }
 
-bool NoticeSound::Available()
+bool NoticeSound::Available() const
 {
-#ifdef KALVORAN_HAVE_MULTIMEDIA
-    return true;
-#else
-    return false;
-#endif
+    return !ModulePath.isEmpty() && QFileInfo(ModulePath).isFile();
 }
 
 bool NoticeSound::Play(const QString &path)
 {
-    if (!Available() || !IsWaveFile(path))
+    if (!IsWaveFile(path) || !Available())
         return false;
-#ifdef KALVORAN_HAVE_MULTIMEDIA
-    // One effect at a time: a new sound replaces one still playing, as the
-    // platform's asynchronous sound call does.
-    if (Effect)
-        Effect->stop();
-    else
-        Effect = new QSoundEffect(this);
-    Effect->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-    Effect->play();
-    return true;
-#else
-    return false;
-#endif
+    if (!Player) {
+        // Never unloaded: the effect it makes lives on with this object.
+        QLibrary module(ModulePath);
+        Player = reinterpret_cast<PlayFunction>(module.resolve("KalvoranPlaySound"));
+        if (!Player)
+            return false;
+    }
+    return Player(this, &path);
 }

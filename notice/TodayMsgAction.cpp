@@ -12,10 +12,11 @@
 #include "notice/NoticeSound.h"
 #include "notice/Unit2.h"
 #include "options/ActionList1.h"
+#include "settings/InstallLayout.h"
 
 void TKalvoranForm::ConnectNotice()
 {
-    Sound = new NoticeSound(this);
+    Sound = new NoticeSound(ProgramLibraryPath(ExeDir, QStringLiteral("libkalvoran_sound.so")), this);
     TAction *action = ActionList1->Find(QStringLiteral("TodayMsgAction"));
     connect(action, &QAction::triggered, this, [this, action] { TodayMsgActionExecute(action); });
     connect(TestMsgBtn, &QPushButton::clicked, this, &TKalvoranForm::TestMsgBtnClick);

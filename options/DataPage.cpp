@@ -160,6 +160,7 @@ void TKalvoranForm::RefDataBtnClick()
     // The lock moves with the file; a file another program holds opens read-only.
     LockDataFile();
     if (LoadDataFile(Data, DataFilePath, *this)) {
+        SeparateKnownOrder(Data);
         SyncDataFileLoaded();
         Memo.OtherRoles = MemoOtherRoles();
         OptDatFileEdit->setText(DataFilePath);

@@ -90,6 +90,21 @@ QGroupBox *Group(const char *name, const char16_t *caption, QWidget *parent)
     return Named(new QGroupBox(Text(caption), parent), name);
 }
 
+// The scroll area of an option page. Its preferred size does not ask its
+// content: Qt would lay out every label of every page for it before the
+// window's first paint. A page is laid out when it is first shown.
+class PageScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        // What QScrollArea gives at most.
+        const int height = fontMetrics().height();
+        return QSize(36 * height, 24 * height);
+    }
+};
+
 // The option pages' tabs with less room beside their captions, so that all
 // seven fit in one row of the default window without scroll arrows.
 class CompactTabStyle : public QProxyStyle {
@@ -111,7 +126,7 @@ QWidget *AddPage(QTabWidget *pages, QWidget *&sheet, const char *name, const cha
     sheet = Named(new QWidget(pages), name);
     auto *sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(sheet);
+    auto *scroll = new PageScrollArea(sheet);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
@@ -216,6 +231,22 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         }
         memoLayout->setColumnStretch(2, 1);
         layout->addWidget(MemFilGroupBox);
+
+        OtherCalGroupBox = Group("OtherCalGroupBox", u"他のカレンダー（読み取り専用、暦情報に表示）", page);
+        auto *otherLayout = new QHBoxLayout(OtherCalGroupBox);
+        OtherCalListBox = Named(new QListWidget(OtherCalGroupBox), "OtherCalListBox");
+        OtherCalListBox->setMinimumHeight(OtherCalListBox->fontMetrics().height() * 4);
+        otherLayout->addWidget(OtherCalListBox, 1);
+        auto *otherButtons = new QVBoxLayout;
+        AddOtherCalBtn = Button("AddOtherCalBtn", u"追加...", OtherCalGroupBox);
+        OtherCalColorBtn = Button("OtherCalColorBtn", u"色...", OtherCalGroupBox);
+        DelOtherCalBtn = Button("DelOtherCalBtn", u"削除", OtherCalGroupBox);
+        otherButtons->addWidget(AddOtherCalBtn);
+        otherButtons->addWidget(OtherCalColorBtn);
+        otherButtons->addWidget(DelOtherCalBtn);
+        otherButtons->addStretch(1);
+        otherLayout->addLayout(otherButtons);
+        layout->addWidget(OtherCalGroupBox);
         layout->addStretch(1);
     }
 
@@ -326,13 +357,15 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         Mark1Edit = Edit("Mark1Edit", marks, 2);
         Mark2Edit = Edit("Mark2Edit", marks, 2);
         Mark3Edit = Edit("Mark3Edit", marks, 2);
-        const char16_t *markLabels[] = {u"予定1", u"予定2", u"記念日"};
-        QLineEdit *markEdits[] = {Mark1Edit, Mark2Edit, Mark3Edit};
-        for (int i = 0; i < 3; ++i) {
-            markLayout->addWidget(new QLabel(Text(markLabels[i]), marks), 0, 2 * i);
-            markLayout->addWidget(markEdits[i], 0, 2 * i + 1);
+        Mark4Edit = Edit("Mark4Edit", marks, 2);
+        const char16_t *markLabels[] = {u"予定1", u"予定2", u"記念日", u"他のカレンダー"};
+        QLineEdit *markEdits[] = {Mark1Edit, Mark2Edit, Mark3Edit, Mark4Edit};
+        // Two pairs a row keep the page narrow.
+        for (int i = 0; i < 4; ++i) {
+            markLayout->addWidget(new QLabel(Text(markLabels[i]), marks), i / 2, 2 * (i % 2));
+            markLayout->addWidget(markEdits[i], i / 2, 2 * (i % 2) + 1);
         }
-        markLayout->setColumnStretch(6, 1);
+        markLayout->setColumnStretch(4, 1);
         layout->addWidget(marks, 0, 0);
 
         WebTabGroupBox = Group("WebTabGroupBox", u"切り替えタブ", page);

@@ -8,6 +8,10 @@ install(TARGETS Kalvoran RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET koyomi AND KOYOMI_SOURCES)
   install(TARGETS koyomi LIBRARY DESTINATION lib/kalvoran)
 endif()
+if(TARGET kalvoran_sound)
+  install(TARGETS kalvoran_sound LIBRARY DESTINATION lib/kalvoran)
+endif()
+install(TARGETS kalvoran_network LIBRARY DESTINATION lib/kalvoran)
 
 install(FILES packaging/Kalvoran.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
@@ -69,22 +73,10 @@ install(FILES ${KALVORAN_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/
 # from the same picture.
 install(FILES app/icons/kalvoran.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-add_executable(kalvoran_icon_render packaging/IconRender.cpp)
-target_link_libraries(kalvoran_icon_render PRIVATE Qt6::Gui Qt6::Svg)
-set_target_properties(kalvoran_icon_render PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-set(KALVORAN_ICON_PNGS)
-foreach(size 16 22 24 32 48 64 128 256)
-  set(png ${CMAKE_BINARY_DIR}/icons/${size}x${size}/kalvoran.png)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
-    COMMAND kalvoran_icon_render ${CMAKE_SOURCE_DIR}/app/icons/kalvoran.svg ${size} ${png}
-    DEPENDS kalvoran_icon_render ${CMAKE_SOURCE_DIR}/app/icons/kalvoran.svg
-    VERBATIM)
-  list(APPEND KALVORAN_ICON_PNGS ${png})
-  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+foreach(size ${KALVORAN_ICON_SIZES})
+  install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/kalvoran.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-add_custom_target(kalvoran_icons ALL DEPENDS ${KALVORAN_ICON_PNGS})
 
 # Debian package: dependencies from the linked libraries (dpkg-shlibdeps),
 # plus what the program uses without linking it.

@@ -14,6 +14,11 @@ packages=(
   qt6-svg-dev qt6-translations-l10n desktop-file-utils appstream dpkg-dev file lintian
   # Independent ephemeris for tests/reference/make_equinox_reference.py (run by hand).
   python3-ephem
+  # Independent iCalendar reader of the exported files in the tests; the
+  # desktop entry's text/calendar type.
+  python3-icalendar shared-mime-info
+  # The outside timing's X event watcher (bench/outside, scripts/outside_timing.sh).
+  libx11-dev libxdamage-dev libxfixes-dev libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do

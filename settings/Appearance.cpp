@@ -11,6 +11,7 @@ constexpr TColor Red = 0x000000FF;
 constexpr TColor White = 0x00FFFFFF;
 constexpr TColor Green = 0x00008000;
 constexpr TColor Yellow = 0x0000FFFF;
+constexpr TColor Aqua = 0x00FFFF00;
 
 const QString ColorSection = QStringLiteral("Color");
 
@@ -53,6 +54,7 @@ const std::array<ColorSlotInfo, ColorSlotCount> ColorSlotTable = {{
     {u"MemoFgZ", SysColorWindowText, u"メモ3の文字"},
     {u"FindBg", SysColorWindow, u"検索リストの背景"},
     {u"FindFg", SysColorWindowText, u"検索リストの文字"},
+    {u"Mark4", Aqua, u"|他のカレンダーのマーク"},
 }};
 
 const std::array<FontSlotInfo, FontSlotCount> FontSlotTable = {{

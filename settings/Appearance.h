@@ -53,7 +53,9 @@ constexpr TColor ArgbToTColor(std::uint32_t argb)
     return ((argb & 0xFFu) << 16) | (argb & 0xFF00u) | ((argb >> 16) & 0xFFu);
 }
 
-inline constexpr int ColorSlotCount = 36;
+// The 36 colours of the original program, then the mark of the other
+// calendars (its key is new; settings files without it take its default).
+inline constexpr int ColorSlotCount = 37;
 using ColorSlotArray = std::array<TColor, ColorSlotCount>;
 
 // Slot indexes, named by their keys in [Color].
@@ -65,6 +67,7 @@ enum : int {
     MemoBg1, MemoFg1, MemoBg2, MemoFg2, MemoBg3, MemoFg3, MemoBg4, MemoFg4,
     MemoBgX, MemoFgX, MemoBgY, MemoFgY, MemoBgZ, MemoFgZ,
     FindBg, FindFg,
+    Mark4,
 };
 } // namespace ColorSlot
 
@@ -99,10 +102,10 @@ constexpr int DayNumberColorSlot(bool holiday, int weekday)
 {
     return holiday ? ColorSlot::HoliDay : ColorSlot::HoliDay + weekday;
 }
-// Mark colour of entry kind 0 .. 2.
+// Mark colour of entry kind 0 .. 2; 3 is the mark of the other calendars.
 constexpr int MarkColorSlot(int kind)
 {
-    return ColorSlot::Mark1 + kind;
+    return kind == 3 ? int(ColorSlot::Mark4) : ColorSlot::Mark1 + kind;
 }
 // Week editors showing entry kind 0 .. 3.
 constexpr int WeekEditorBackgroundSlot(int kind)

@@ -80,7 +80,11 @@ FileLocations LocateFiles(const QString &exeDir, const QString &configHome,
 
 QString KoyomiLibraryPath(const QString &exeDir)
 {
-    const QString name = QStringLiteral("libkoyomi.so");
+    return ProgramLibraryPath(exeDir, QStringLiteral("libkoyomi.so"));
+}
+
+QString ProgramLibraryPath(const QString &exeDir, const QString &name)
+{
     const QDir dir(exeDir);
     const QString candidates[] = {
         dir.filePath(name),

@@ -31,7 +31,11 @@ struct FileLocations {
 FileLocations LocateFiles(const QString &exeDir, const QString &configHome,
                           const QString &dataHome, const QString &iniName);
 
-// libkoyomi.so beside the executable, else in <prefix>/lib/kalvoran for an
-// executable in <prefix>/bin; empty when neither exists (the loader's own
-// search path is then tried).
+// A library of the program's own (fileName) beside the executable, else in
+// <prefix>/lib/kalvoran for an executable in <prefix>/bin; empty when
+// neither exists.
+QString ProgramLibraryPath(const QString &exeDir, const QString &fileName);
+
+// libkoyomi.so where ProgramLibraryPath finds it; empty when it is in
+// neither place (the loader's own search path is then tried).
 QString KoyomiLibraryPath(const QString &exeDir);

@@ -11,18 +11,16 @@
 // size-limited and time-limited. Nothing here logs, and no text it makes
 // holds the password.
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QUrl>
-
-class QNetworkReply;
 
 inline constexpr qint64 kMaxListingBytes = 64LL * 1024 * 1024; // a multistatus
 inline constexpr qint64 kMaxEventBytes = 1024LL * 1024;        // one calendar object
@@ -72,9 +70,24 @@ struct HttpRequest {
     qint64 maxBytes = kMaxListingBytes;
 };
 
-class DavClient : public QObject {
+// The network itself, from the module libkalvoran_network.so.
+class DavTransport {
+public:
+    virtual ~DavTransport() = default;
+    virtual HttpResponse Send(const HttpRequest &request) = 0;
+    virtual std::vector<HttpResponse> SendAll(const std::vector<HttpRequest> &requests, int parallel) = 0;
+    virtual int RequestCount() const = 0;
+};
+
+// Qt Network is loaded with the first client made: a program that never
+// syncs never loads it. Without the module every request fails as if the
+// network were down.
+class DavClient {
 public:
     explicit DavClient(DavAccount account, const std::atomic<bool> *cancel = nullptr);
+    ~DavClient();
+    DavClient(const DavClient &) = delete;
+    DavClient &operator=(const DavClient &) = delete;
 
     HttpResponse Send(const HttpRequest &request);
     // Several requests at once (up to parallel in flight); answers in order.
@@ -82,18 +95,11 @@ public:
 
     const DavAccount &Account() const { return account; }
     // The number of requests sent, redirects included (for tests and benchmarks).
-    int RequestCount() const { return requestCount; }
+    int RequestCount() const;
 
 private:
-    struct Flight;
-    void Start(Flight &flight);
-    void Finish(Flight &flight);
-    bool SameOrigin(const QUrl &url) const;
-
     DavAccount account;
-    const std::atomic<bool> *cancel;
-    QNetworkAccessManager manager;
-    int requestCount = 0;
+    std::unique_ptr<DavTransport> transport;
 };
 
 // The SHA-256 fingerprint as it is shown to the user: "AB:CD:...".

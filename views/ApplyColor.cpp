@@ -79,6 +79,9 @@ void TKalvoranForm::ApplyColor(int32_t index, TColor value)
     SetBaseColors(FindListBox, SlotColor(ColorSlots[ColorSlot::FindBg]),
                   SlotColor(ColorSlots[ColorSlot::FindFg]));
     ApplyStatusBarColors();
+    // Calendars without a colour of their own show the mark's slot colour.
+    if (index == -1 || index == ColorSlot::Mark4)
+        FillOtherCalendarList();
     // The option pages stay in the platform's colours, with their own font.
     ApplyOptionPagesFont();
 

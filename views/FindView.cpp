@@ -23,7 +23,12 @@ void TKalvoranForm::StartFindActionExecute()
         history.append(FindStrComboBox->itemText(i));
 
     FindListBox->clear();
-    FindOutcome outcome = StartFind(Data.DataList, FindStrComboBox->currentText(), history, *this);
+    // Events of the shown other calendars are found as well, as kind 3.
+    const CalDate today{Model.TodayYear, Model.TodayMonth, Model.TodayDay};
+    FindOutcome outcome = StartFind(Data.DataList, FindStrComboBox->currentText(), history, *this,
+                                    [this, today](const QString &text) {
+                                        return Others.FindLines(text, today);
+                                    });
     if (!outcome.hitLines.isEmpty()) {
         FindListBox->SetHitLines(std::move(outcome.hitLines));
         FindStrComboBox->clear();

@@ -164,8 +164,8 @@ void PaintMonthGrid(QPainter &canvas, int width, int height, const MonthGridGeom
     for (const QRect &rect : background)
         canvas.fillRect(rect, SlotColor(colors[ColorSlot::BackGr]));
 
-    std::array<QString, 3> marks;
-    for (int k = 0; k < 3; ++k)
+    std::array<QString, 4> marks;
+    for (int k = 0; k < 4; ++k)
         marks[k] = input.marks[k].left(2);
 
     const QFont dateFont = FontWithHeight(input.dateFont, geometry.CellHalf);
@@ -227,6 +227,16 @@ void PaintMonthGrid(QPainter &canvas, int width, int height, const MonthGridGeom
             canvas.setPen(ReadableOn(palette[MarkColorSlot(k)], back));
             DrawTextTop(canvas, left + k * markSlot + geometry.CellQuarter / 2,
                         top + geometry.MarkTop(), marks[k]);
+        }
+        // The other calendars' mark in the top right corner (the three
+        // slots fill a narrow cell), in the colour of the first calendar
+        // with an event that day.
+        if (cell.other_calendar >= 0 && !marks[3].isEmpty()) {
+            canvas.setPen(size_t(cell.other_calendar) < input.otherColors.size()
+                              ? input.otherColors[size_t(cell.other_calendar)]
+                              : palette[MarkColorSlot(3)]);
+            DrawTextTop(canvas, r.right() - canvas.fontMetrics().horizontalAdvance(marks[3]),
+                        r.top() + 1, marks[3]);
         }
 
         if (geometry.MoonFits()) {
@@ -347,7 +357,9 @@ MonthGridInput TKalvoranForm::MonthGrid() const
     input.colors = ColorSlots;
     input.dateFont = SlotFont(FontSlots[FontSlot::DateFont], font());
     input.markFont = SlotFont(FontSlots[FontSlot::MarkFont], font());
-    input.marks = {Mark1Edit->text(), Mark2Edit->text(), Mark3Edit->text()};
+    input.marks = {Mark1Edit->text(), Mark2Edit->text(), Mark3Edit->text(), Mark4Edit->text()};
+    for (const OtherCalendar &calendar : Others.list)
+        input.otherColors.push_back(OtherCalendarColor(calendar));
     return input;
 }
 

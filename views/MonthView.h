@@ -3,6 +3,8 @@
 // weekday strip and the grid of 6 × 7 day cells. Everything here paints from
 // the prepared day model; nothing changes it.
 #include <array>
+#include <vector>
+#include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -94,7 +96,11 @@ struct MonthGridInput {
     ColorSlotArray colors{};
     QFont dateFont;
     QFont markFont;
-    std::array<QString, 3> marks; // the mark texts, at most two characters are drawn
+    // The mark texts of kinds 0..2 and of the other calendars; at most two
+    // characters are drawn.
+    std::array<QString, 4> marks;
+    // The mark colour of each other calendar (by its index in their list).
+    std::vector<QColor> otherColors;
 };
 // The model's part of the input: cells, week row, selected and today's date.
 MonthGridInput MonthGridInputOf(const DayModel &model);

@@ -1,14 +1,10 @@
-// The week editors' texts. Qt lays out a paragraph whole and keeps a
-// document's lines in trees that grow a line at a time, so a note of
-// megabytes costs seconds in an editor: such a note goes in once the editor
-// has its size, and in pieces, the first of them shown at once.
+// The week editors' texts. A note of megabytes goes into its editor as
+// display blocks (NoteEditor), whole, once the editor has its size.
 #include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTimer>
 
 #include "app/Unit1.h"
 #include "data/EntryKey.h"
+#include "views/NoteEditor.h"
 
 void TKalvoranForm::LoadWeekEditors()
 {
@@ -22,81 +18,20 @@ void TKalvoranForm::LoadWeekEditors()
 
 void TKalvoranForm::FillWeekEditor(int row, QString text, bool readOnly)
 {
-    QPlainTextEdit *editor = WeekEditors[row];
+    NoteEditor *editor = WeekNoteEditor(row);
     EditorFill &fill = EditorFills[row];
-    QTextDocument *document = editor->document();
-    // A fill still running for this editor is replaced.
-    if (fill.done > 0 && fill.done < fill.text.size())
-        document->setUndoRedoEnabled(fill.undo);
     fill = EditorFill();
-    fill.readOnly = readOnly;
     HeldEditorTexts[row] = false;
     if (EditorTextsDeferred) {
         fill.text = std::move(text);
+        fill.readOnly = readOnly;
         editor->setReadOnly(true);
         return;
     }
-    const qsizetype first = text.size() <= kEditorFillAtOnce
-                                ? text.size()
-                                : EditorChunkEnd(text, 0, kEditorFillPiece);
     LoadingEditors = true;
-    editor->setPlainText(first == text.size() ? text : text.first(first));
+    editor->SetNoteText(text);
     LoadingEditors = false;
-    if (first == text.size()) {
-        editor->setReadOnly(readOnly);
-        return;
-    }
-    fill.text = std::move(text);
-    fill.done = first;
-    fill.undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    editor->setReadOnly(true);
-    if (!EditorFillTimer) {
-        EditorFillTimer = new QTimer(this);
-        EditorFillTimer->setObjectName(QStringLiteral("EditorFillTimer"));
-        EditorFillTimer->setSingleShot(true);
-        EditorFillTimer->setInterval(0);
-        connect(EditorFillTimer, &QTimer::timeout, this, &TKalvoranForm::FillWeekEditorsStep);
-    }
-    EditorFillTimer->start();
-}
-
-bool TKalvoranForm::WeekEditorFilling(int row) const
-{
-    const EditorFill &fill = EditorFills[row];
-    return fill.done < fill.text.size();
-}
-
-void TKalvoranForm::FillWeekEditorsStep()
-{
-    bool more = false;
-    for (int row = 0; row < 7; ++row) {
-        EditorFill &fill = EditorFills[row];
-        if (EditorTextsDeferred || fill.done == 0 || !WeekEditorFilling(row))
-            continue;
-        QPlainTextEdit *editor = WeekEditors[row];
-        const qsizetype end = EditorChunkEnd(fill.text, fill.done, kEditorFillPiece);
-        QTextCursor cursor(editor->document());
-        cursor.movePosition(QTextCursor::End);
-        LoadingEditors = true;
-        cursor.insertText(fill.text.sliced(fill.done, end - fill.done));
-        LoadingEditors = false;
-        fill.done = end;
-        if (WeekEditorFilling(row)) {
-            more = true;
-            continue;
-        }
-        // As after setPlainText: nothing to undo, nothing modified.
-        editor->document()->setUndoRedoEnabled(fill.undo);
-        editor->document()->setModified(false);
-        editor->setReadOnly(fill.readOnly);
-        fill = EditorFill();
-        // Entered while it was still filling.
-        if (editor->hasFocus())
-            WekMemoEnter(editor);
-    }
-    if (more)
-        EditorFillTimer->start();
+    editor->setReadOnly(readOnly);
 }
 
 void TKalvoranForm::ApplyDeferredEditorTexts()
@@ -119,6 +54,6 @@ void TKalvoranForm::TakeInHeldEditorTexts()
             continue;
         HeldEditorTexts[row] = false;
         Model.WeekCells[row].text[Model.CurrentKind]
-            = ToStoredText(WeekEditors[row]->toPlainText());
+            = ToStoredText(WeekNoteEditor(row)->NoteText());
     }
 }

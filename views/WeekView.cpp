@@ -27,6 +27,7 @@
 #include "views/KeyboardNavigation.h"
 #include "views/Contrast.h"
 #include "views/MoonImage.h"
+#include "views/NoteEditor.h"
 #include "views/PaintBox.h"
 #include "views/Painting.h"
 
@@ -211,7 +212,8 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
     nameFonts[1] = nameFonts[0];
     nameFonts[1].setBold(true);
     const int holidaySampleWidth = QFontMetrics(holidayFont).horizontalAdvance(kHolidaySample);
-    const QString markTexts[3] = {Mark1Edit->text(), Mark2Edit->text(), Mark3Edit->text()};
+    const QString markTexts[4] = {Mark1Edit->text(), Mark2Edit->text(), Mark3Edit->text(),
+                                  Mark4Edit->text().left(2)};
 
     canvas.fillRect(WekBtnPaintBox->rect(), color(ColorSlot::BackGr));
     for (int i = 0; i < kWeekCellCount; ++i) {
@@ -257,6 +259,10 @@ void TKalvoranForm::WekBtnPaintBoxPaint(QPainter &canvas)
                 continue;
             canvas.setPen(ReadableOn(color(MarkColorSlot(kind)), face));
             DrawTextTop(canvas, g.markLeft(kind), g.markTop, markTexts[kind]);
+        }
+        if (cell.other_calendar >= 0 && size_t(cell.other_calendar) < Others.list.size()) {
+            canvas.setPen(OtherCalendarColor(Others.list[size_t(cell.other_calendar)]));
+            DrawTextTop(canvas, g.markLeft(3), g.markTop, markTexts[3]);
         }
 
         if (g.moonShown) {
@@ -331,7 +337,7 @@ void TKalvoranForm::ShowZoomedEditor(int row)
 
 void TKalvoranForm::WekMemoChange(int row)
 {
-    QPlainTextEdit *editor = WeekEditors[row];
+    NoteEditor *editor = WeekNoteEditor(row);
     // Text put in by the program is no edit. Text arriving without the focus
     // is: a drag and drop gives the editor no focus, and dropped notes must
     // not be lost.
@@ -344,9 +350,9 @@ void TKalvoranForm::WekMemoChange(int row)
     // A long note would cost a copy of all of it at every key: it is taken
     // in at the next write-back. Its mark needs no more than this.
     HeldEditorTexts[row] = !empty && !cell.text[kind].isEmpty()
-                           && editor->document()->characterCount() > kEditorFillAtOnce;
+                           && editor->document()->characterCount() > kLongNoteLength;
     if (!HeldEditorTexts[row])
-        cell.text[kind] = ToStoredText(editor->toPlainText());
+        cell.text[kind] = ToStoredText(editor->NoteText());
     cell.edited = true;
     Data.DataModified = true;
     if (markChanged && kind < 3) {

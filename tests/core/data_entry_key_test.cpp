@@ -69,9 +69,18 @@ TEST(EntryKey, StoredFormEscapesEveryLineBreak)
         {u"a\u2029b\u2028c"_s, u"a\\nb\\nc"_s},
         {u"a=b"_s, u"a=b"_s},              // "=" is not escaped
         {u"C:\\new"_s, u"C:\\new"_s},      // a typed backslash-n stays and reads back as a break
+        {u""_s, u""_s},
+        {u"\r"_s, u"\\n"_s},
+        {u"ab\r"_s, u"ab\\n"_s},              // a CR at the very end
+        {u"\n\n"_s, u"\\n\\n"_s},
     };
-    for (const Row &r : rows)
+    for (const Row &r : rows) {
         EXPECT_EQ(ToStoredText(r.editor), r.stored) << r.editor.toStdString();
+        EXPECT_EQ(ToStoredText(QStringView(r.editor)), r.stored) << r.editor.toStdString();
+    }
+    // A note of megabytes without a break is not copied.
+    const QString plain = u"会議 a=b"_s.repeated(1000);
+    EXPECT_EQ(ToStoredText(plain).constData(), plain.constData());
     EXPECT_EQ(FromStoredText(u"a\\nb\\n"), u"a\r\nb\r\n");
     EXPECT_EQ(FromStoredText(u"a\\nb", u"\n"), u"a\nb");
     EXPECT_EQ(FromStoredText(u"C:\\new"), u"C:\r\new");

@@ -8,6 +8,7 @@
 
 #include "calendar/Holiday.h"
 #include "calendar/Moonage.h"
+#include "data/OtherCalendars.h"
 #include "data/ScheduleData.h"
 #include "model/DayModel.h"
 
@@ -231,6 +232,36 @@ TEST_F(DayModelTest, WeekKind3StartsWithTheMoonLine)
     EXPECT_EQ(friday.day, 15);
     EXPECT_EQ(friday.text[3], DayModel::MoonLine(friday));
     EXPECT_TRUE(friday.text[3].contains(QStringLiteral("↑")));
+}
+
+TEST_F(DayModelTest, OtherCalendarsJoinTheCalendarInformationAndMarkTheirDays)
+{
+    OtherCalendars others;
+    OtherCalendar work;
+    work.id = QStringLiteral("work");
+    work.name = QStringLiteral("仕事");
+    work.source = CalendarSource::FromICalendar(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:a\r\n"
+        "DTSTAMP:20240101T000000Z\r\nDTSTART:20240301T090000\r\nRRULE:FREQ=WEEKLY\r\n"
+        "SUMMARY:Standup\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    ASSERT_NE(work.source, nullptr);
+    others.Put(work);
+    model.Sources.others = &others;
+    // Friday 2024-03-15, a day of the weekly event; the 16th is none.
+    Start(2024, 3, 15);
+    const calinf_rec &friday = model.WeekCells[5];
+    EXPECT_TRUE(friday.text[3].endsWith(QStringLiteral("\r\n【仕事】09:00 Standup"))) << friday.text[3].toStdString();
+    EXPECT_EQ(friday.other_calendar, 0);
+    EXPECT_EQ(model.WeekCells[6].other_calendar, -1);
+    const int first = model.FirstCellOfMonth(2024, 3);
+    EXPECT_EQ(model.MonthCells[first + 7].other_calendar, 0);   // the 8th, a Friday
+    EXPECT_EQ(model.MonthCells[first + 8].other_calendar, -1);
+    // Hidden, it is neither in the text nor marked (after a rebuild).
+    others.list[0].visible = false;
+    model.ForceRebuild = true;
+    model.DayChanged();
+    EXPECT_FALSE(model.WeekCells[5].text[3].contains(QStringLiteral("Standup")));
+    EXPECT_EQ(model.WeekCells[5].other_calendar, -1);
 }
 
 } // namespace

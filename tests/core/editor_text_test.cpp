@@ -1,5 +1,4 @@
-// A stored note as the week editors show it, and the pieces a long note
-// goes into an editor in.
+// A stored note as the week editors show it.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -56,49 +55,6 @@ TEST(EditorTextOf, AnyMixOfBreaksAsTheTwoReplacements)
         for (int i = 0; i < length; ++i)
             stored += QChar(alphabet[random() % std::size(alphabet)]);
         ASSERT_EQ(EditorTextOf(stored), TwoReplacements(stored)) << stored.toStdString();
-    }
-}
-
-TEST(EditorChunkEnd, EndsJustAfterTheNextLineFeed)
-{
-    const QString text = QStringLiteral("ab\ncdef\n\ngh");
-    const struct {
-        qsizetype from, minLength, end;
-    } cases[] = {
-        {0, 1, 3},   // "ab\n"
-        {0, 3, 3},   // the line feed is the last character asked for
-        {0, 4, 8},   // "ab\ncdef\n"
-        {3, 1, 8},
-        {3, 6, 9},   // "cdef\n\n"
-        {8, 1, 9},   // an empty line on its own
-        {9, 1, 11},  // the rest has no line feed: to the end
-        {0, 100, 11},
-        {11, 1, 11}, // nothing left
-        {0, 0, 3},   // at least one character
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(EditorChunkEnd(text, c.from, c.minLength), c.end)
-            << c.from << " " << c.minLength;
-}
-
-TEST(EditorChunkEnd, PiecesMakeTheWholeText)
-{
-    QString text;
-    for (int i = 0; i < 300; ++i)
-        text += QString(i % 37, QLatin1Char('x')) + (i % 5 ? QStringLiteral("\n") : QString());
-    for (const qsizetype piece : {1, 7, 64, 1000, 100000}) {
-        QString joined;
-        for (qsizetype from = 0; from < text.size();) {
-            const qsizetype end = EditorChunkEnd(text, from, piece);
-            ASSERT_GT(end, from);
-            if (end < text.size()) {
-                EXPECT_EQ(text.at(end - 1), QLatin1Char('\n'));
-                EXPECT_GE(end - from, piece);
-            }
-            joined += text.sliced(from, end - from);
-            from = end;
-        }
-        EXPECT_EQ(joined, text) << piece;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <random>
+#include <vector>
 #include <set>
 
 #include <QCollator>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "data/ContentHash.h"
+#include "data/Cp932Codec.h"
 #include "data/EncodingGuess.h"
 #include "data/EntryKey.h"
 #include "data/ScheduleData.h"
@@ -107,6 +109,44 @@ TEST(Utf8Writer, WritesWhatTheWholeTextWouldGive)
             = QByteArray("\xEF\xBB\xBF") + (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8();
         ASSERT_EQ(EncodeTextLines(lines, TextEncoding::Utf8Bom), expected)
             << lines.join(u'|').toStdString();
+    }
+}
+
+// The tables read a text themselves, without falling back on the converter
+// (which would read it right as well, only slowly): runs of ASCII of every
+// length between Japanese, half-width katakana and a tab.
+TEST(Cp932Tables, ReadMixedTextsThemselves)
+{
+    ASSERT_TRUE(Cp932TablesReady());
+    std::mt19937 random(932);
+    const QString japanese = u"会議資料を準備する通院誕生日のお祝いゴミ出し（燃える）"_s;
+    const QString katakana = u"ｱｲｳｴｵﾃｽﾄ"_s;
+    std::vector<char16_t> decoded;
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        for (int piece = static_cast<int>(random() % 8); piece > 0; --piece) {
+            switch (random() % 4) {
+            case 0:
+                for (int i = static_cast<int>(random() % 20); i > 0; --i)
+                    text += QChar(char16_t(0x20 + random() % 0x5F));
+                break;
+            case 1:
+                text += japanese.sliced(random() % japanese.size()).first(1);
+                break;
+            case 2:
+                text += katakana.at(random() % katakana.size());
+                break;
+            default:
+                text += u'\t';
+            }
+        }
+        QStringEncoder encoder("CP932");
+        const QByteArray bytes = encoder.encode(text);
+        ASSERT_FALSE(encoder.hasError());
+        decoded.resize(size_t(bytes.size()) + 1);
+        const qsizetype count = DecodeCp932Into(bytes, decoded.data());
+        ASSERT_EQ(count, text.size()) << text.toStdString();
+        ASSERT_EQ(QStringView(decoded.data(), count), text) << text.toStdString();
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string_view>
+
 #include <QTemporaryDir>
 
 #include "data_fake_sink.h"
@@ -93,6 +96,34 @@ TEST(SearchTest, ShortHistoryIsWrittenAsTwentyKeysWithEmptyValues)
 }
 
 // --- Result lines ----------------------------------------------------------
+
+TEST(SearchTest, ContainsUnitsFindsWhatTheStandardFindFinds)
+{
+    // Few different units, so that partial matches, matches at both ends
+    // and overlapping candidates come often; lengths around the eight
+    // places compared at once.
+    std::mt19937 random(1227);
+    const char16_t units[] = {u'a', u'b', u'会', u'議', 0xD83D, 0xDE00, u'='};
+    const auto make = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar(units[random() % std::size(units)]);
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const QString haystack = make(static_cast<int>(random() % 40));
+        QString needle = make(static_cast<int>(random() % 5));
+        if (round % 3 == 0 && !haystack.isEmpty()) {
+            // A piece of the haystack itself.
+            const QString rest = haystack.sliced(random() % haystack.size());
+            needle = rest.first(std::min<qsizetype>(1 + random() % 4, rest.size()));
+        }
+        const std::u16string_view hay(QStringView(haystack).utf16(), size_t(haystack.size()));
+        const std::u16string_view word(QStringView(needle).utf16(), size_t(needle.size()));
+        ASSERT_EQ(ContainsUnits(haystack, needle), hay.find(word) != hay.npos)
+            << haystack.toStdString() << " / " << needle.toStdString();
+    }
+}
 
 TEST(SearchTest, ResultLineIsCutFromTheKeyWithLineBreaksAsSolidus)
 {
@@ -190,7 +221,9 @@ TEST(SearchTest, ResultLineOpensItsKindAndDate)
         {u"02 0000/02/29 閏日"_s, 2024, FindTarget{2, {2024, 2, 29}}},
         {u"02 0000/02/29 閏日"_s, 2023, FindTarget{2, {2023, 2, 28}}},
         {u"02 0000/02/29 閏日"_s, 2100, FindTarget{2, {2100, 2, 28}}},
-        {u"03 2024/03/05 x"_s, 2024, std::nullopt},  // kind 3 is never a hit
+        // An other calendar's event opens the day's calendar information.
+        {u"03 2024/03/05 【仕事】会議"_s, 2024, FindTarget{3, {2024, 3, 5}}},
+        {u"04 2024/03/05 x"_s, 2024, std::nullopt},
         {u"00 2024/00/05 x"_s, 2024, std::nullopt},  // month 0
         {u"00 2024/03/00 x"_s, 2024, std::nullopt},  // day 0
         {u"00 2023/02/29 x"_s, 2024, std::nullopt},  // no such day in a dated note

@@ -53,6 +53,7 @@ TEST(ColorSlots, KeysDefaultsAndGroups)
         {"MemoBgY", 0xFF000005, false}, {"MemoFgY", 0xFF000008, false},
         {"MemoBgZ", 0xFF000005, false}, {"MemoFgZ", 0xFF000008, false},
         {"FindBg", 0xFF000005, false},  {"FindFg", 0xFF000008, false},
+        {"Mark4", 0x00FFFF00, true},
     };
     const ColorSlotArray defaults = DefaultColors();
     for (int i = 0; i < ColorSlotCount; ++i) {

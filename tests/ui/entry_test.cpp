@@ -4,8 +4,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QLockFile>
+#include <QUrl>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QDialog>
@@ -132,6 +136,92 @@ TEST(InstanceGuard, LaterStartAsksTheRunningCopyToActivate)
     later.join();
     EXPECT_TRUE(answered);
     EXPECT_EQ(activations, 1);
+}
+
+TEST(InstanceGuard, OnlyAnOpenOfARegularReadableFileIsTaken)
+{
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("予定 表\n2.ics"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    const QString fifo = QDir(folder.path()).filePath(QStringLiteral("pipe.ics"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Row {
+        QByteArray line;
+        bool valid;
+        QString openPath;
+    };
+    const Row rows[] = {
+        {"ACTIVATE\n", true, QString()},
+        {InstanceGuard::RequestFor(QString()), true, QString()},
+        {InstanceGuard::RequestFor(file), true, file},
+        {"OPEN relative.ics\n", false, QString()},
+        {InstanceGuard::RequestFor(fifo), false, QString()},
+        {InstanceGuard::RequestFor(folder.path()), false, QString()},
+        {InstanceGuard::RequestFor(QStringLiteral("/dev/null")), false, QString()},
+        {InstanceGuard::RequestFor(file + QStringLiteral(".missing")), false, QString()},
+        {"OPEN " + QUrl::toPercentEncoding(file).replace("%0A", "%00") + "\n", false, QString()},
+        {"RUN rm -rf /\n", false, QString()},
+        {"", false, QString()},
+    };
+    for (const Row &r : rows) {
+        const InstanceGuard::Request request = InstanceGuard::ParseRequest(r.line);
+        EXPECT_EQ(request.valid, r.valid) << r.line.constData();
+        EXPECT_EQ(request.openPath, r.openPath) << r.line.constData();
+    }
+}
+
+TEST(InstanceGuard, ALaterStartWithAFileHandsItsPathOver)
+{
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("team.ics"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    InstanceGuard running(folder.path());
+    ASSERT_TRUE(running.TryAcquire());
+    int activations = 0;
+    QStringList opened;
+    ASSERT_TRUE(running.Listen([&activations] { ++activations; },
+                               [&opened](const QString &path) { opened.append(path); }));
+    // Each later start in a thread of its own, answered from the loop here.
+    auto ask = [&folder](const std::function<void(QLocalSocket &)> &talk) {
+        std::atomic<bool> done = false;
+        std::thread later([&folder, &talk, &done] {
+            QLocalSocket socket;
+            socket.connectToServer(InstanceGuard(folder.path()).SocketPath());
+            if (socket.waitForConnected(5000))
+                talk(socket);
+            done = true;
+        });
+        EXPECT_TRUE(WaitFor([&done] { return done.load(); }, 10000));
+        later.join();
+    };
+    const auto send = [](const QByteArray &line) {
+        return [line](QLocalSocket &socket) {
+            socket.write(line);
+            socket.waitForBytesWritten(5000);
+            socket.waitForDisconnected(5000);
+        };
+    };
+    ask(send(InstanceGuard::RequestFor(file)));
+    EXPECT_TRUE(WaitFor([&opened] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringList{file});
+    EXPECT_EQ(activations, 1);
+    // Anything else is dropped: no window brought forward, nothing opened.
+    ask(send("GARBAGE\n"));
+    ask(send(QByteArray(64 * 1024, 'x')));
+    ask(send(InstanceGuard::RequestFor(folder.path())));
+    QTest::qWait(50);
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(opened.size(), 1);
+    // An older copy says nothing and hangs up: it only asks for the window.
+    ask([](QLocalSocket &socket) { socket.disconnectFromServer(); });
+    EXPECT_TRUE(WaitFor([&activations] { return activations == 2; }));
+    EXPECT_EQ(opened.size(), 1);
 }
 
 TEST(InstanceGuard, NoRunningCopyToAskIsNoAnswer)

@@ -95,7 +95,9 @@ TEST_F(InstallTreeTest, MenuEntryNamesTheWindowClassAndBothLanguages)
         = ReadTextFile(Installed(QStringLiteral("/usr/share/applications/Kalvoran.desktop"))).lines;
     const QStringList expected = {
         QStringLiteral("StartupWMClass=%1").arg(QLatin1String(kApplicationName)),
-        QStringLiteral("Exec=Kalvoran"),
+        // The path of an opened calendar file reaches the program.
+        QStringLiteral("Exec=Kalvoran %f"),
+        QStringLiteral("MimeType=text/calendar;"),
         QStringLiteral("Icon=kalvoran"),
         QStringLiteral("Categories=Office;Calendar;"),
         QStringLiteral("Name=Kalvoran"),

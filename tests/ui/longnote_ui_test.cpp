@@ -1,6 +1,6 @@
-// A note of a megabyte on a week day: it reaches its editor whole, the
-// editor takes no typing until it has, typing into it reaches the notes and
-// the file, and the program's loading is no edit.
+// A note of a megabyte on a week day: it reaches its editor whole, shown as
+// display blocks, typing into it reaches the notes and the file, and the
+// program's loading is no edit.
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -16,7 +16,9 @@
 #include "calendar/DateUtil.h"
 #include "data/TextFile.h"
 #include "options/ActionList1.h"
+#include "model/DisplayBlocks.h"
 #include "views/FindResultList.h"
+#include "views/NoteEditor.h"
 
 namespace {
 
@@ -58,16 +60,11 @@ protected:
         return form;
     }
 
-    static bool Filled(TKalvoranForm &form)
-    {
-        for (int row = 0; row < 7; ++row)
-            if (form.WeekEditorFilling(row))
-                return false;
-        return true;
-    }
+    // Qt's plain text of a note holds a line break at each display break.
+    static QString NoteOf(NoteEditor *editor) { return editor->NoteText(); }
 };
 
-TEST_F(LongNoteTest, GoesInPieceByPieceAndEndsAsTheWholeNoteUntouched)
+TEST_F(LongNoteTest, GoesInWholeAtOnceAndEndsAsTheNoteUntouched)
 {
     WriteIni(kMonday);
     QString shown;
@@ -77,25 +74,17 @@ TEST_F(LongNoteTest, GoesInPieceByPieceAndEndsAsTheWholeNoteUntouched)
 
     auto form = Show();
     ASSERT_EQ(form->Model.SelectedWeekIndex(), kMondayRow);
-    QPlainTextEdit *editor = form->WeekEditors[kMondayRow];
-    // The window shows the note's start at once and takes no typing yet.
-    EXPECT_TRUE(form->WeekEditorFilling(kMondayRow));
-    EXPECT_TRUE(editor->isReadOnly());
-    const QString first = editor->toPlainText();
-    EXPECT_GT(first.size(), 0);
-    EXPECT_LT(first.size(), shown.size());
-    EXPECT_TRUE(shown.startsWith(first));
-    EXPECT_TRUE(first.endsWith(QLatin1Char('\n')));
-    // The other days take typing as ever.
-    EXPECT_FALSE(form->WeekEditors[kMondayRow + 1]->isReadOnly());
-
-    ASSERT_TRUE(WaitFor([&form] { return Filled(*form); }, 60'000));
-    EXPECT_EQ(editor->toPlainText(), shown);
-    EXPECT_EQ(editor->document()->blockCount(), shown.count(QLatin1Char('\n')) + 1);
+    NoteEditor *editor = form->WeekNoteEditor(kMondayRow);
+    // Shown whole from the first paint on, in display blocks, and it takes
+    // typing at once.
+    EXPECT_EQ(NoteOf(editor), shown);
+    EXPECT_LT(editor->document()->blockCount(), shown.count(QLatin1Char('\n')) / 10);
     EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_FALSE(form->WeekEditors[kMondayRow + 1]->isReadOnly());
     // As after any load: nothing to undo, nothing modified.
     EXPECT_FALSE(editor->document()->isUndoAvailable());
     EXPECT_FALSE(editor->document()->isModified());
+    QTest::qWait(50);
     EXPECT_FALSE(form->Data.DataModified);
     EXPECT_FALSE(form->Model.WeekCells[kMondayRow].edited);
 
@@ -110,8 +99,7 @@ TEST_F(LongNoteTest, TypingReachesTheNotesTheMarkAndTheFile)
     const QString note = LongNote(&shown);
     WriteNotes({QStringLiteral("0020261214=") + note});
     auto form = Start();
-    ASSERT_TRUE(WaitFor([&form] { return Filled(*form); }, 60'000));
-    QPlainTextEdit *editor = form->WeekEditors[kMondayRow];
+    NoteEditor *editor = form->WeekNoteEditor(kMondayRow);
     ASSERT_EQ(form->focusWidget(), editor);
 
     QTest::keyClicks(editor, QStringLiteral("x"));
@@ -129,8 +117,7 @@ TEST_F(LongNoteTest, TypingReachesTheNotesTheMarkAndTheFile)
     form->SelectDate(*EncodeDate(2026, 12, 21));
     EXPECT_EQ(form->Data.DataList, QStringList{typed});
     form->SelectDate(*EncodeDate(2026, 12, 14));
-    ASSERT_TRUE(WaitFor([&form] { return Filled(*form); }, 60'000));
-    EXPECT_EQ(editor->toPlainText(), QStringLiteral("x") + shown + QStringLiteral("追記\n"));
+    EXPECT_EQ(NoteOf(editor), QStringLiteral("x") + shown + QStringLiteral("追記\n"));
 
     // Typed again, then closed: the file holds the note as typed.
     editor->setFocus();
@@ -147,8 +134,7 @@ TEST_F(LongNoteTest, ClearingItTakesTheMarkAwayAtOnce)
     QString shown;
     WriteNotes({QStringLiteral("0020261214=") + LongNote(&shown)});
     auto form = Start();
-    ASSERT_TRUE(WaitFor([&form] { return Filled(*form); }, 60'000));
-    QPlainTextEdit *editor = form->WeekEditors[kMondayRow];
+    NoteEditor *editor = form->WeekNoteEditor(kMondayRow);
     QTest::keyClicks(editor, QStringLiteral("x"));
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Delete);
@@ -157,27 +143,25 @@ TEST_F(LongNoteTest, ClearingItTakesTheMarkAwayAtOnce)
     EXPECT_TRUE(Lines(Path(QStringLiteral("KV_DATA.TXT"))).isEmpty());
 }
 
-TEST_F(LongNoteTest, AnotherWeekWhileItGoesInShowsOnlyThatWeek)
+TEST_F(LongNoteTest, AnotherWeekAndBackShowsEachWeeksNoteUnmodified)
 {
     WriteIni(kMonday);
     QString shown;
     WriteNotes({QStringLiteral("0020261214=") + LongNote(&shown),
                 QStringLiteral("0020261221=next week")});
     auto form = Show();
-    QPlainTextEdit *editor = form->WeekEditors[kMondayRow];
-    ASSERT_TRUE(form->WeekEditorFilling(kMondayRow));
+    NoteEditor *editor = form->WeekNoteEditor(kMondayRow);
+    ASSERT_EQ(NoteOf(editor), shown);
 
     form->SelectDate(*EncodeDate(2026, 12, 21));
-    EXPECT_TRUE(Filled(*form));
-    QTest::qWait(50); // what was left of the long note must not follow
+    QTest::qWait(50); // nothing of the long note may follow
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("next week"));
     EXPECT_FALSE(editor->isReadOnly());
     EXPECT_TRUE(editor->document()->isUndoRedoEnabled());
     EXPECT_FALSE(form->Data.DataModified);
 
     form->SelectDate(*EncodeDate(2026, 12, 14));
-    ASSERT_TRUE(WaitFor([&form] { return Filled(*form); }, 60'000));
-    EXPECT_EQ(editor->toPlainText(), shown);
+    EXPECT_EQ(NoteOf(editor), shown);
     EXPECT_FALSE(form->Data.DataModified);
 }
 
@@ -187,10 +171,17 @@ TEST_F(LongNoteTest, OneLongParagraphGoesInWhole)
     const QString paragraph = QStringLiteral("段落 abc ").repeated(40'000);
     WriteNotes({QStringLiteral("0020261214=") + paragraph});
     auto form = Show();
-    QPlainTextEdit *editor = form->WeekEditors[kMondayRow];
-    EXPECT_FALSE(form->WeekEditorFilling(kMondayRow));
-    EXPECT_EQ(editor->toPlainText(), paragraph);
+    NoteEditor *editor = form->WeekNoteEditor(kMondayRow);
+    EXPECT_EQ(NoteOf(editor), paragraph);
+    // Laid out a display block at a time.
+    EXPECT_GT(editor->document()->blockCount(), paragraph.size() / kDisplayBlockLength);
     EXPECT_FALSE(editor->isReadOnly());
+    // Typed into and written back: the same paragraph, one character more.
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("z"));
+    form->Model.StoreWeekEdits();
+    EXPECT_EQ(form->Data.DataList, QStringList{QStringLiteral("0020261214=") + paragraph + u'z'});
 }
 
 TEST_F(LongNoteTest, AHitInItShowsItsStartAndCopiesWhole)

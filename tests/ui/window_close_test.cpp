@@ -68,11 +68,12 @@ TEST_F(WindowCloseTest, FirstRunWritesTheSettingsInTheirOrder)
                            "MsgCheck3", "MsgCheck4", "MsgNoCheck", "MsgSound", "FitMsgToCal",
                            "MsgModalScr", "MsgModalAlpha", "WeekStart", "SttMoonInf",
                            "ShowKoyomi", "IME_AutoOn", "CountDate", "CountDate2", "CountCurPos",
-                           "CalMoonTime", "MarkStr1", "MarkStr2", "MarkStr3", "TabStyle1",
-                           "TabStyle2"}));
+                           "CalMoonTime", "MarkStr1", "MarkStr2", "MarkStr3", "MarkStr4",
+                           "TabStyle1", "TabStyle2"}));
     EXPECT_EQ(KeysOf(lines, QStringLiteral("BaseFont")),
               (QStringList{"FontName", "FontSize", "FontBold", "FontItalic"}));
-    EXPECT_EQ(KeysOf(lines, QStringLiteral("Color")).size(), 36);
+    // The 36 colours and the mark of the other calendars.
+    EXPECT_EQ(KeysOf(lines, QStringLiteral("Color")).size(), 37);
     EXPECT_EQ(KeysOf(lines, QStringLiteral("ShortCut")).size(), 30);
     EXPECT_EQ(KeysOf(lines, QStringLiteral("ShortCut")).first(), QStringLiteral("TodayAction"));
     EXPECT_EQ(KeysOf(lines, QStringLiteral("FindHistory")).size(), 20);

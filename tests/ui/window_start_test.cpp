@@ -252,7 +252,7 @@ TEST_F(WindowStartTest, FirstStartWithoutFilesTakesTheDefaults)
     // A new installation saves its notes as UTF-8.
     EXPECT_TRUE(f.SaveUtf8CheckBox->isChecked());
     EXPECT_TRUE(f.KoyomiCheckBox->isChecked());
-    EXPECT_EQ(f.OptColListBox->count(), 36);
+    EXPECT_EQ(f.OptColListBox->count(), ColorSlotCount); // and the other calendars' mark
     EXPECT_EQ(f.OptColListBox->currentRow(), 0);
     EXPECT_EQ(f.OptFontListBox->count(), 7);
     EXPECT_EQ(f.FindStrComboBox->count(), 0);

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Times the program from outside, as its user sees it: Xvfb with openbox,
+# everything pinned to one core, an X event watcher (build/bin/kv_xwatch)
+# timing from the fork to the first pixels of the window, from a key to the
+# pixels it changes, from the close box to the end of the process, and the
+# peak memory. Cases are interleaved, each run REPS times; the medians are
+# printed with the ratios to the bare Qt window (build/bin/bare_qt_window)
+# and to the empty start measured in the same run, and with the load.
+#   scripts/outside_timing.sh [CASE ...]
+# Cases: bare empty notes100k notes1m close1m search1m paragraph lines
+# (default: all). Environment: REPS (default 5), CORE (default 1),
+# DISPLAY_NUMBER (default 270), BUILD (default build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+reps="${REPS:-5}"
+core="${CORE:-1}"
+display=":${DISPLAY_NUMBER:-270}"
+bin="$(realpath "${BUILD:-build}")/bin"
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=(bare empty notes100k notes1m close1m search1m paragraph lines)
+for program in Kalvoran bare_qt_window kv_xwatch make_bench_data; do
+  [ -x "$bin/$program" ] || { echo "missing $bin/$program: build first" >&2; exit 2; }
+done
+for program in Xvfb openbox taskset; do
+  command -v "$program" >/dev/null || { echo "missing $program" >&2; exit 2; }
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+pin=(taskset -c "$core")
+"${pin[@]}" Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY="$display"
+for _ in $(seq 100); do
+  [ -S "/tmp/.X11-unix/X${display#:}" ] && break
+  sleep 0.1
+done
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_IM_MODULE
+export LANG=ja_JP.UTF-8
+unset LC_ALL
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+mkdir -p "$XDG_CONFIG_HOME"
+"${pin[@]}" openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# A folder per case: the program, its library, its data and the settings of
+# an earlier run (written by a first start that is not counted).
+folder() { # name shape count
+  local dir="$work/$1"
+  mkdir -p "$dir/runtime"
+  chmod 700 "$dir/runtime"
+  cp "$bin/Kalvoran" "$bin/libkoyomi.so" "$dir/"
+  if [ "$2" != none ]; then
+    "$bin/make_bench_data" "$2" "$3" "$dir/KV_DATA.TXT"
+  fi
+  if [ "$1" = search1m ]; then
+    # The search page within reach of one key.
+    printf '\xEF\xBB\xBF[ShortCut]\nChgFindAction=Ctrl+F\n' >"$dir/Kalvoran.INI"
+  fi
+}
+
+watch() { # dir watcher-options... ; prints the watcher's figures
+  local dir="$1"
+  shift
+  (cd "$dir" && XDG_RUNTIME_DIR="$dir/runtime" "${pin[@]}" "$bin/kv_xwatch" \
+    --ignore-bottom 40 "$@" -- "$dir/Kalvoran")
+}
+
+run_case() { # case ; prints "figure value" lines
+  case "$1" in
+  bare) (cd "$work" && "${pin[@]}" "$bin/kv_xwatch" -- "$bin/bare_qt_window") ;;
+  empty | notes100k | notes1m | lines) watch "$work/$1" ;;
+  close1m | paragraph)
+    # One character typed, then the close box; the file is saved.
+    cp "$work/$1/KV_DATA.ORIG" "$work/$1/KV_DATA.TXT"
+    watch "$work/$1" --key a --close ;;
+  search1m)
+    # The search page, the common word typed, then Enter up to the list.
+    watch "$work/$1" --prepare "Control_L+f M e e t i n g" --key Return ;;
+  esac
+}
+
+for c in "${cases[@]}"; do
+  case "$c" in
+  bare) ;;
+  empty) folder empty none 0 ;;
+  notes100k) folder notes100k notes 100000 ;;
+  notes1m | close1m | search1m) folder "$c" notes 1000000 ;;
+  paragraph) folder paragraph paragraph 10000000 ;;
+  lines) folder lines lines 10000000 ;;
+  *) echo "unknown case $c" >&2; exit 2 ;;
+  esac
+  [ -f "$work/$c/KV_DATA.TXT" ] && cp "$work/$c/KV_DATA.TXT" "$work/$c/KV_DATA.ORIG"
+  run_case "$c" >/dev/null 2>&1 || true # settings written, files cached
+done
+
+echo "load before: $(uptime)"
+for rep in $(seq "$reps"); do
+  for c in "${cases[@]}"; do
+    run_case "$c" 2>"$work/$c.err" | sed "s/^/$c /" >>"$work/figures" \
+      || echo "$c: run $rep failed: $(tail -n1 "$work/$c.err")" >&2
+  done
+done
+echo "load after:  $(uptime)"
+
+/usr/bin/python3 - "$work/figures" "$reps" <<'PY'
+import statistics, sys
+figures = {}
+for line in open(sys.argv[1]):
+    case, name, value = line.split()
+    figures.setdefault((case, name), []).append(float(value))
+def median(case, name):
+    values = figures.get((case, name))
+    return statistics.median(values) if values else None
+print(f"{'case':<10} {'figure':<13} {'median':>10} {'min':>10} {'max':>10}  runs")
+for (case, name), values in figures.items():
+    unit = "kB" if name.endswith("kb") else "ms"
+    print(f"{case:<10} {name:<13} {statistics.median(values):>10.1f} {min(values):>10.1f} "
+          f"{max(values):>10.1f}  {len(values)} ({unit})")
+bare, empty = median("bare", "first-pixels"), median("empty", "first-pixels")
+if bare and empty:
+    print(f"empty start / bare Qt window: {empty:.1f} / {bare:.1f} ms = {empty / bare:.2f}")
+for case in ("notes100k", "notes1m"):
+    value = median(case, "first-pixels")
+    if value and empty:
+        print(f"{case} start / empty start: {value:.1f} / {empty:.1f} ms = {value / empty:.2f}")
+PY

@@ -1,6 +1,7 @@
 #include "app/Help.h"
 #include "settings/WindowSettings.h"
 
+#include <QGroupBox>
 #include <QHideEvent>
 
 #include <QApplication>
@@ -202,7 +203,7 @@ void TKalvoranForm::ConnectHelp()
                                                   VersionTabSheet};
     for (int i = 0; i < static_cast<int>(optionPages.size()); ++i)
         SetHelpContext(optionPages[i], 9 + i);
-    SetHelpContext(Opt7TabSheet, kSyncPageContext);
+    SetHelpContext(SyncGroupBox, kSyncPageContext);
     SetHelpContext(SyncStatusPane, kSyncPageContext);
 
     if (!OpenUrl)

@@ -92,7 +92,7 @@ public:
     QWidget *Opt4TabSheet = nullptr; // お知らせ
     QWidget *Opt5TabSheet = nullptr; // その他
     QWidget *Opt6TabSheet = nullptr; // ショートカット
-    QWidget *Opt7TabSheet = nullptr; // 同期
+    QGroupBox *SyncGroupBox = nullptr; // 同期, on the data page
     QWidget *VersionTabSheet = nullptr;
 
     // データ

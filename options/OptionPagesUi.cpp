@@ -162,7 +162,9 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         tabs->setExpanding(false);
     }
 
-    // データ
+    // データ (the sync's group joins it below)
+    QWidget *dataPage = nullptr;
+    QVBoxLayout *dataLayout = nullptr;
     {
         QWidget *page = AddPage(pages, Opt1TabSheet, "Opt1TabSheet", u"データ");
         auto *layout = new QVBoxLayout(page);
@@ -247,7 +249,8 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         otherButtons->addStretch(1);
         otherLayout->addLayout(otherButtons);
         layout->addWidget(OtherCalGroupBox);
-        layout->addStretch(1);
+        dataPage = page;
+        dataLayout = layout;
     }
 
     // 配色
@@ -459,9 +462,11 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         layout->addLayout(keyRow);
     }
 
-    // 同期
+    // 同期, a group of the data page: a page of its own would widen the tab
+    // bar beyond the window.
     {
-        QWidget *page = AddPage(pages, Opt7TabSheet, "Opt7TabSheet", u"同期");
+        SyncGroupBox = Group("SyncGroupBox", u"同期", dataPage);
+        QWidget *page = SyncGroupBox;
         auto *layout = new QVBoxLayout(page);
         SyncEnabledCheckBox = Check("SyncEnabledCheckBox", u"CalDAVサーバーとメモを同期する", page);
         layout->addWidget(SyncEnabledCheckBox);
@@ -522,7 +527,8 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         nowRow->addWidget(SyncNowBtn, 0, Qt::AlignTop);
         nowRow->addWidget(SyncResultLabel, 1);
         layout->addLayout(nowRow);
-        layout->addStretch(1);
+        dataLayout->addWidget(SyncGroupBox);
+        dataLayout->addStretch(1);
     }
 
     // バージョン情報

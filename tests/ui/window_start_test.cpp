@@ -88,7 +88,7 @@ TEST_F(WindowStartTest, EveryNamedControlExists)
     EXPECT_EQ(form->RzPageControl1->tabText(TabOf(*form, form->WeekSheet)),
               QStringLiteral("週間予定"));
     const QStringList optionPages{"データ", "配色", "フォント", "お知らせ", "その他",
-                                  "ショートカット", "同期", "バージョン情報"};
+                                  "ショートカット", "バージョン情報"};
     ASSERT_EQ(form->RzPageControl2->count(), optionPages.size());
     for (int i = 0; i < optionPages.size(); ++i)
         EXPECT_EQ(form->RzPageControl2->tabText(i), optionPages[i]);

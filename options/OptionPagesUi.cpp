@@ -163,8 +163,8 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
     }
 
     // データ (the sync's group joins it below)
-    QWidget *dataPage = nullptr;
-    QVBoxLayout *dataLayout = nullptr;
+    QWidget *dataContent = nullptr;
+    QVBoxLayout *dataPageLayout = nullptr;
     {
         QWidget *page = AddPage(pages, Opt1TabSheet, "Opt1TabSheet", u"データ");
         auto *layout = new QVBoxLayout(page);
@@ -249,8 +249,8 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         otherButtons->addStretch(1);
         otherLayout->addLayout(otherButtons);
         layout->addWidget(OtherCalGroupBox);
-        dataPage = page;
-        dataLayout = layout;
+        dataContent = page;
+        dataPageLayout = layout;
     }
 
     // 配色
@@ -465,7 +465,7 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
     // 同期, a group of the data page: a page of its own would widen the tab
     // bar beyond the window.
     {
-        SyncGroupBox = Group("SyncGroupBox", u"同期", dataPage);
+        SyncGroupBox = Group("SyncGroupBox", u"同期", dataContent);
         QWidget *page = SyncGroupBox;
         auto *layout = new QVBoxLayout(page);
         SyncEnabledCheckBox = Check("SyncEnabledCheckBox", u"CalDAVサーバーとメモを同期する", page);
@@ -527,8 +527,8 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         nowRow->addWidget(SyncNowBtn, 0, Qt::AlignTop);
         nowRow->addWidget(SyncResultLabel, 1);
         layout->addLayout(nowRow);
-        dataLayout->addWidget(SyncGroupBox);
-        dataLayout->addStretch(1);
+        dataPageLayout->addWidget(SyncGroupBox);
+        dataPageLayout->addStretch(1);
     }
 
     // バージョン情報

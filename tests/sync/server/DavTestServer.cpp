@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTextStream>
 
 namespace {
 
@@ -40,7 +41,9 @@ bool WaitListening(QProcess &process, quint16 port, QString *error)
                 *error = QStringLiteral("exited: ") + QString::fromLocal8Bit(process.readAll());
             return false;
         }
-        if (Listening(port))
+        // Something else may have taken the port between FreePort and the
+        // start (another test's server): only our own process counts.
+        if (Listening(port) && ListensOn(process.processId(), port))
             return true;
         QThread::msleep(50);
     }
@@ -61,6 +64,35 @@ void Stop(QProcess &process)
 }
 
 } // namespace
+
+bool ListensOn(qint64 pid, quint16 port)
+{
+    // The inodes of the sockets listening on the port, from the kernel's table...
+    QStringList inodes;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> fields = lines[i].simplified().split(' ');
+            if (fields.size() < 10 || fields[3] != "0A") // LISTEN
+                continue;
+            bool ok = false;
+            if (fields[1].split(':').value(1).toUInt(&ok, 16) == port && ok)
+                inodes.append(QString::fromLatin1(fields[9]));
+        }
+    }
+    // ...one of which the process holds open.
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        for (const QString &inode : inodes)
+            if (target.endsWith(QStringLiteral("socket:[") + inode + QLatin1Char(']')))
+                return true;
+    }
+    return false;
+}
 
 const char *ServerName(ServerKind kind)
 {

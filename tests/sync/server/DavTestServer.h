@@ -18,6 +18,8 @@ const char *ServerName(ServerKind kind);
 
 // Whether /usr/bin/python3 has both servers.
 bool ServersInstalled();
+// Whether process pid itself listens on the TCP port (Linux's /proc).
+bool ListensOn(qint64 pid, quint16 port);
 
 class DavTestServer {
 public:

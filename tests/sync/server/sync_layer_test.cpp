@@ -174,3 +174,25 @@ TEST(SyncRunnerTest, RunsOffTheCallersThreadAndCanBeCanceled)
 }
 
 } // namespace
+
+namespace {
+
+// A test server counts as started only when its own process listens: the
+// port picked for it may meanwhile be taken by another test's server.
+TEST(TestServerHarnessTest, APortCountsOnlyForTheProcessListeningOnIt)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = listener.serverPort();
+    EXPECT_TRUE(ListensOn(QCoreApplication::applicationPid(), port));
+    QProcess other;
+    other.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(other.waitForStarted());
+    EXPECT_FALSE(ListensOn(other.processId(), port));
+    other.kill();
+    other.waitForFinished();
+    listener.close();
+    EXPECT_FALSE(ListensOn(QCoreApplication::applicationPid(), port));
+}
+
+} // namespace

@@ -93,7 +93,11 @@ bool SaveTextBytes(const QByteArray &bytes, const QString &targetPath,
     const bool backupFolder
         = !backupDirPath.isEmpty() && QFileInfo(backupDirPath).isDir();
     const QString backupPath = QDir(backupDirPath).filePath(target.fileName());
-    const WriteRules backupRules = MadeCopyOf(rules.permissionsOf.value_or(targetPath));
+    // The source's permissions are taken now: the data file this thread is
+    // about to create must not decide the backup's by how the threads run.
+    const QString modeSource = rules.permissionsOf.value_or(targetPath);
+    const WriteRules backupRules
+        = MadeCopyOf(QFileInfo::exists(modeSource) ? modeSource : QString());
     std::future<std::unique_ptr<AtomicFileWrite>> backup;
     if (backupFolder) {
         try {

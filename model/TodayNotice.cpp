@@ -150,7 +150,7 @@ std::array<int, 3> NoticeMemoPanelHeights(int infoClientHeight, int lineHeight, 
 std::array<int, 4> NoticePanelHeights(int infoClientHeight, int lineHeight, int panelBorder,
                                       int spacer, const NoticeTexts &fields)
 {
-    const std::array<int, 3> spec
+    const std::array<int, 3> usual
         = NoticeMemoPanelHeights(infoClientHeight, lineHeight, panelBorder, fields);
     const int oneLine = std::abs(lineHeight) + 2 * panelBorder;
     const int strip = 2 * panelBorder + 2;
@@ -158,12 +158,12 @@ std::array<int, 4> NoticePanelHeights(int infoClientHeight, int lineHeight, int 
     for (int i = 0; i < kNoticeFieldCount; ++i)
         least[i] = fields[i].isEmpty() ? strip : oneLine;
     const int area = std::max(0, infoClientHeight - 3 * spacer);
-    const int rest = area - spec[0] - spec[1] - spec[2];
-    bool specFits = rest >= least[3];
+    const int rest = area - usual[0] - usual[1] - usual[2];
+    bool usualFits = rest >= least[3];
     for (int i = 0; i < 3; ++i)
-        specFits = specFits && spec[i] >= least[i];
-    if (specFits)
-        return {spec[0], spec[1], spec[2], rest};
+        usualFits = usualFits && usual[i] >= least[i];
+    if (usualFits)
+        return {usual[0], usual[1], usual[2], rest};
 
     // Short: each panel its least (a line of text, a strip when empty), what
     // is left shared by the panels with text; shorter still, all in proportion.

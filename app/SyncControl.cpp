@@ -80,6 +80,8 @@ void TKalvoranForm::ConnectSync()
             SyncTimer->stop();
             SyncSoonTimer->stop();
             Syncer->Cancel();
+            if (RemoveSyncedCalendars(Others))
+                OtherCalendarsChanged();
         }
     });
     connect(SyncIntervalSpinBox, &QSpinBox::valueChanged, this, [this](int minutes) {
@@ -279,6 +281,9 @@ void TKalvoranForm::StartSync(bool manual, DeletePolicy policy, bool confirmed)
     for (const QString &url : settings.subscriptions)
         job.subscriptions.append(RemoteCalendar{url, {}, {}, {}, {}, {}, {}});
     job.cacheFolder = RemoteCacheFolder(SettingsDir);
+    for (const OtherCalendar &calendar : Others.list)
+        if (IsSyncedCalendar(calendar) && calendar.source)
+            job.sourcesHeld.append(calendar.origin);
     job.now = QDateTime::currentDateTimeUtc();
     ShowSyncPane(SyncPane::Running);
     Syncer->Start(std::move(job), [this, manual](const SyncJobResult &result) { SyncFinished(result, manual); });
@@ -359,7 +364,11 @@ void TKalvoranForm::ApplySyncResult()
     if (!result.notes)
         return;
     const SyncOutcome &outcome = *result.notes;
-    SyncShown = result.shown;
+    // The copies as they stand, even after a failure (then as last fetched);
+    // not after a cancel, which may come from turning the sync off.
+    if (outcome.status != SyncStatus::Canceled && SyncEnabledCheckBox->isChecked()
+        && PutSyncedCalendars(Others, result.shown))
+        OtherCalendarsChanged();
     if (outcome.status == SyncStatus::Canceled) {
         ShowSyncPane(SyncPane::Off);
         return;
@@ -544,6 +553,10 @@ void TKalvoranForm::SyncSubDelBtnClick()
     if (!item)
         return;
     RemoveRemoteCalendar(RemoteCacheFolder(SettingsDir), item->text());
+    if (const int shown = Others.IndexOf(SyncedCalendarId(item->text())); shown >= 0) {
+        RemoveCalendar(Others, shown);
+        OtherCalendarsChanged();
+    }
     delete item;
 }
 

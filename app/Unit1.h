@@ -547,8 +547,6 @@ public:
     bool SyncPasswordKnown = false;
     int SyncFailures = 0;             // in a row, for the back-off
     QDateTime SyncLastDone;
-    // The copies of other calendars as the last sync left them, to show.
-    QList<RemoteCalendar> SyncShown;
     QList<CalendarChoice> SyncFound;  // the last search for calendars
     QByteArray SyncStateHeld;         // the state of the data file in memory
     QByteArray SyncStateSaving;       // the state taken with the notes of a running autosave
@@ -569,6 +567,7 @@ public:
     void OtherCalendarsChanged();
     void ConnectOtherCalendarsPage();
     void FillOtherCalendarList();
+    void EnableOtherCalendarButtons(int row);
     // Adds the iCalendar file as another calendar (or updates the one added
     // from it before) and says so; false after a message.
     bool AddOtherCalendarFile(const QString &path);

@@ -68,7 +68,12 @@ SyncJobResult SyncRunner::RunJob(const SyncJob &job, const std::atomic<bool> *ca
     auto keep = [&job, &result](const RemoteCalendar &before, const std::optional<RemoteCalendar> &after) {
         if (after && !job.cacheFolder.isEmpty())
             SaveRemoteCalendar(job.cacheFolder, *after);
-        result.shown.append(after ? *after : before);
+        SyncedCalendar shown{after ? *after : before, nullptr};
+        if (after || !job.sourcesHeld.contains(shown.copy.url))
+            shown.source = SyncedCalendarSource(shown.copy);
+        // The window needs no second copy of the objects.
+        shown.copy.objects.clear();
+        result.shown.append(std::move(shown));
     };
     if (job.account.url.isValid() && !job.account.url.isEmpty()) {
         DavClient client(job.account, cancelFlag);

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include "sync/SyncEngine.h"
+#include "sync/SyncedCalendars.h"
 
 struct SyncJob {
     enum class Kind { Sync, Discover };
@@ -37,6 +38,9 @@ struct SyncJob {
     // enough) are read from this folder and written back when they changed
     // (RemoteCache), on the sync thread.
     QString cacheFolder;
+    // The copies whose events the window shows already: parsed again only
+    // when they changed.
+    QStringList sourcesHeld;
     QDateTime now;
 };
 
@@ -49,8 +53,9 @@ struct SyncJobResult {
     QList<RemoteOutcome> subscriptions; // in the job's order
     DiscoveryOutcome discovery;
     // Every copy as it stands after the job, to be shown: the calendar's
-    // other events, then the other calendars, then the subscriptions.
-    QList<RemoteCalendar> shown;
+    // other events, then the other calendars, then the subscriptions; their
+    // events parsed here, off the window's thread.
+    QList<SyncedCalendar> shown;
     int requests = 0; // HTTP requests sent
 };
 

@@ -100,6 +100,26 @@ TEST(SubscriptionTest, APublishedFileIsFetchedAgainOnlyWhenItChanged)
     EXPECT_EQ(unchanged.status, SyncStatus::Done);
     EXPECT_FALSE(unchanged.calendar);
 
+    // As the window's job: the events parsed off its thread for the layer,
+    // again only when changed or not yet held there (then from the copy kept).
+    QTemporaryDir cache;
+    SyncJob job;
+    job.subscriptions = {RemoteCalendar{subscription.url, {}, {}, {}, {}, {}, {}}};
+    job.cacheFolder = cache.path();
+    for (const bool held : {false, true, false}) {
+        SCOPED_TRACE(held);
+        job.sourcesHeld = held ? QStringList{subscription.url} : QStringList();
+        const SyncJobResult result = SyncRunner::RunJob(job);
+        ASSERT_EQ(result.shown.size(), 1);
+        EXPECT_EQ(result.shown[0].copy.url, subscription.url);
+        if (held) {
+            EXPECT_FALSE(result.shown[0].source);
+            continue;
+        }
+        ASSERT_TRUE(result.shown[0].source);
+        EXPECT_EQ(result.shown[0].source->LinesOn({2024, 3, 5}), QStringList{QStringLiteral("出張")});
+    }
+
     // Not a calendar at all: said, and the copy kept.
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("<html>moved</html>");

@@ -1,8 +1,11 @@
 // The main window synced with a local Radicale: what is typed reaches the
 // server, what another device writes appears on its day, the password is
 // asked once and never written down, both versions of a note edited on both
-// sides are kept and told once, and a mass deletion waits for the user.
+// sides are kept and told once, a mass deletion waits for the user, and the
+// events of other programs and calendars show read only.
+#include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -71,6 +74,12 @@ protected:
     }
 
     static QString Pane(const TKalvoranForm &form) { return form.SyncStatusPane->text().trimmed(); }
+
+    static QString KindThreeText(TKalvoranForm &form, int row)
+    {
+        form.MemRzTabControl->setCurrentIndex(3);
+        return form.WeekEditors[row]->toPlainText();
+    }
 
     std::unique_ptr<DavTestServer> server;
     QUrl calendar;
@@ -192,6 +201,74 @@ TEST_F(SyncWindowTest, MassDeletionOnTheServerWaitsForTheUser)
     EXPECT_EQ(form->Data.DataList, kept);
     EXPECT_EQ(ServerNotes(account), uploaded);
     EXPECT_TRUE(Pane(*form).startsWith(QStringLiteral("同期済み"))) << Pane(*form).toStdString();
+}
+
+TEST_F(SyncWindowTest, OtherProgramsEventsShowReadOnlyAndFollowTheServer)
+{
+    // An event of another program in the notes' calendar, and one in another
+    // calendar of the account the user ticked.
+    const QUrl work = server->NewCalendar(QStringLiteral("work"), QStringLiteral("仕事"));
+    auto event = [](const char *uid, const char *day, const char *summary) {
+        return QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VEVENT\r\nUID:")
+            + uid + "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:" + day + "\r\nSUMMARY:" + summary
+            + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
+    const QList<QPair<QByteArray, QByteArray>> ics{{"Content-Type", "text/calendar"}};
+    const QUrl lunch = calendar.resolved(QUrl(QStringLiteral("lunch.ics")));
+    ASSERT_EQ(SendTo(account, "PUT", lunch, event("lunch@phone", "20240306", "ランチ"), ics).status, 201);
+    ASSERT_EQ(SendTo(account, "PUT", work.resolved(QUrl(QStringLiteral("trip.ics"))),
+                     event("trip@phone", "20240305", "出張"), ics).status, 201);
+    WriteIni(QStringLiteral("[General]\nDataFile=%1\n[Test]\nDebugTime=2024/03/05 10:00\n"
+                            "[Sync]\nEnabled=1\nUrl=%2\nUser=%3\nInterval=15\n[SyncCalendars]\nCount=1\nItem1=%4\n")
+                 .arg(DataPath(), calendar.toString(), server->User(), work.toString()));
+    WriteBytes(DataPath(), QByteArray("0020240306=歯医者\r\n"));
+
+    auto form = StartSyncing();
+    ASSERT_TRUE(WaitSynced(*form));
+    ASSERT_TRUE(Pane(*form).startsWith(QStringLiteral("同期済み"))) << form->SyncResultLabel->text().toStdString();
+    // On their days as calendar information, with the mark in the month;
+    // the search finds them.
+    EXPECT_TRUE(KindThreeText(*form, 2).contains(QStringLiteral("【仕事】出張"))) << KindThreeText(*form, 2).toStdString();
+    EXPECT_TRUE(KindThreeText(*form, 3).contains(QStringLiteral("【notes】ランチ"))) << KindThreeText(*form, 3).toStdString();
+    const int first = form->Model.FirstCellOfMonth(2024, 3);
+    EXPECT_GE(form->Model.MonthCells[first + 5 - 1].other_calendar, 0);
+    EXPECT_GE(form->Model.MonthCells[first + 6 - 1].other_calendar, 0);
+    EXPECT_EQ(form->Model.MonthCells[first + 7 - 1].other_calendar, -1);
+    EXPECT_EQ(form->Others.FindLines(QStringLiteral("ランチ"), {2024, 3, 5}),
+              QStringList{QStringLiteral("0320240306=【notes】ランチ")});
+    // Listed on the data page, but not to be removed there.
+    ASSERT_EQ(form->OtherCalListBox->count(), 2);
+    for (int row = 0; row < 2; ++row) {
+        form->OtherCalListBox->setCurrentRow(row);
+        EXPECT_TRUE(form->OtherCalColorBtn->isEnabled());
+        EXPECT_FALSE(form->DelOtherCalBtn->isEnabled());
+        EXPECT_TRUE(form->OtherCalListBox->item(row)->toolTip().contains(QStringLiteral("同期")));
+    }
+    form->DelOtherCalBtn->click();
+    EXPECT_EQ(form->OtherCalListBox->count(), 2);
+    // The note of the day is untouched and none of theirs became one.
+    EXPECT_EQ(form->Data.DataList, QStringList{QStringLiteral("0020240306=歯医者")});
+
+    // Deleted on the server: gone after the next sync.
+    ASSERT_EQ(SendTo(account, "DELETE", lunch).status / 100, 2);
+    SyncNow(*form);
+    EXPECT_FALSE(KindThreeText(*form, 3).contains(QStringLiteral("ランチ"))) << KindThreeText(*form, 3).toStdString();
+    EXPECT_EQ(form->Model.MonthCells[first + 6 - 1].other_calendar, -1);
+    EXPECT_TRUE(KindThreeText(*form, 2).contains(QStringLiteral("【仕事】出張")));
+
+    // The sync turned off: the server's calendars leave the views.
+    form->SyncEnabledCheckBox->setChecked(false);
+    EXPECT_EQ(form->OtherCalListBox->count(), 0);
+    EXPECT_FALSE(KindThreeText(*form, 2).contains(QStringLiteral("出張")));
+
+    form->close();
+    form.reset();
+    const QStringList lines = Lines(DataPath());
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("出張")));
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("ランチ")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("0020240306=歯医者")));
+    // Nor are they kept in the settings' list of other calendars.
+    EXPECT_FALSE(Bytes(IniPath()).contains("OtherCalendars"));
 }
 
 } // namespace

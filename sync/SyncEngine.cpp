@@ -325,6 +325,26 @@ std::optional<QString> Optional(const QHash<QString, QString> &map, const QStrin
     return found == map.constEnd() ? std::nullopt : std::optional<QString>(*found);
 }
 
+// A copy's name and colour as the calendar gives them, asked once: a
+// calendar without a display name is named by its path.
+void NameOnce(DavClient &client, const QUrl &collection, RemoteCalendar &calendar)
+{
+    if (!calendar.name.isEmpty())
+        return;
+    const HttpResponse head = SendRetrying(
+        client, Request("PROPFIND", collection,
+                        PropfindBody({Prop(kDavNs, "displayname"), Prop(kAppleIcalNs, "calendar-color")}), "0"));
+    const MultiStatus status = head.ok() ? ParseMultiStatus(head.body) : MultiStatus();
+    for (const DavResponse &item : status.responses) {
+        if (!item.displayName.isEmpty())
+            calendar.name = item.displayName;
+        if (!item.color.isEmpty())
+            calendar.color = item.color.left(7);
+    }
+    if (calendar.name.isEmpty())
+        calendar.name = collection.path();
+}
+
 } // namespace
 
 QString HrefKey(const QUrl &base, const QString &href)
@@ -462,6 +482,8 @@ SyncOutcome RunSync(DavClient &client, const SyncRequest &request)
         }
         return outcome;
     }
+    // The other events are shown under the calendar's name.
+    NameOnce(client, collection, others);
 
     // What is known of every href: own notes by their base, others by the copy.
     QHash<QString, QString> ownByHref; // HrefKey -> note key
@@ -893,21 +915,7 @@ RemoteOutcome RefreshRemoteCalendar(DavClient &client, const RemoteCalendar &pre
     if (listing.unchanged && !previous.name.isEmpty())
         return outcome;
     RemoteCalendar calendar = previous;
-    if (calendar.name.isEmpty()) {
-        // Its name and colour, once.
-        const HttpResponse head = SendRetrying(
-            client, Request("PROPFIND", collection,
-                            PropfindBody({Prop(kDavNs, "displayname"), Prop(kAppleIcalNs, "calendar-color")}), "0"));
-        const MultiStatus status = head.ok() ? ParseMultiStatus(head.body) : MultiStatus();
-        for (const DavResponse &item : status.responses) {
-            if (!item.displayName.isEmpty())
-                calendar.name = item.displayName;
-            if (!item.color.isEmpty())
-                calendar.color = item.color.left(7);
-        }
-        if (calendar.name.isEmpty())
-            calendar.name = collection.path();
-    }
+    NameOnce(client, collection, calendar);
     QStringList toFetch;
     for (auto it = listing.etags.constBegin(); it != listing.etags.constEnd(); ++it) {
         const auto known = calendar.objects.constFind(it.key());

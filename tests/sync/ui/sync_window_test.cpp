@@ -27,7 +27,7 @@ protected:
         server = std::make_unique<DavTestServer>(ServerKind::Radicale, dir.path());
         QString error;
         ASSERT_TRUE(server->Start(&error)) << error.toStdString();
-        calendar = server->NewCalendar(QStringLiteral("notes"));
+        calendar = server->NewCalendar(QStringLiteral("notes"), QStringLiteral("メモ"));
         account = server->Account(calendar);
         // Tuesday 2024-03-05: the week from Sunday 03-03, the day in row 2.
         WriteIni(QStringLiteral("[General]\nDataFile=%1\n[Test]\nDebugTime=2024/03/05 10:00\n"
@@ -229,13 +229,13 @@ TEST_F(SyncWindowTest, OtherProgramsEventsShowReadOnlyAndFollowTheServer)
     // On their days as calendar information, with the mark in the month;
     // the search finds them.
     EXPECT_TRUE(KindThreeText(*form, 2).contains(QStringLiteral("【仕事】出張"))) << KindThreeText(*form, 2).toStdString();
-    EXPECT_TRUE(KindThreeText(*form, 3).contains(QStringLiteral("【notes】ランチ"))) << KindThreeText(*form, 3).toStdString();
+    EXPECT_TRUE(KindThreeText(*form, 3).contains(QStringLiteral("【メモ】ランチ"))) << KindThreeText(*form, 3).toStdString();
     const int first = form->Model.FirstCellOfMonth(2024, 3);
     EXPECT_GE(form->Model.MonthCells[first + 5 - 1].other_calendar, 0);
     EXPECT_GE(form->Model.MonthCells[first + 6 - 1].other_calendar, 0);
     EXPECT_EQ(form->Model.MonthCells[first + 7 - 1].other_calendar, -1);
     EXPECT_EQ(form->Others.FindLines(QStringLiteral("ランチ"), {2024, 3, 5}),
-              QStringList{QStringLiteral("0320240306=【notes】ランチ")});
+              QStringList{QStringLiteral("0320240306=【メモ】ランチ")});
     // Listed on the data page, but not to be removed there.
     ASSERT_EQ(form->OtherCalListBox->count(), 2);
     for (int row = 0; row < 2; ++row) {

@@ -127,6 +127,24 @@ void TakeListed(Listing &listing, const QUrl &collection, const DavResponse &res
     listing.hrefs.insert(key, response.href);
 }
 
+// A PROPFIND of the listing; nullopt with its failure, or the error of an
+// answer that could not be read, in listing.
+std::optional<MultiStatus> ListingPropfind(DavClient &client, const QUrl &collection, const QStringList &props,
+                                           const char *depth, Listing &listing)
+{
+    const HttpResponse response = SendRetrying(client, Request("PROPFIND", collection, PropfindBody(props), depth));
+    if (!response.ok()) {
+        listing.failed = response;
+        return std::nullopt;
+    }
+    MultiStatus status = ParseMultiStatus(response.body);
+    if (!status.ok) {
+        listing.error = status.error;
+        return std::nullopt;
+    }
+    return status;
+}
+
 Listing ListCollection(DavClient &client, const QUrl &collection, const QString &token,
                        const QString &ctag, bool full)
 {
@@ -174,20 +192,11 @@ Listing ListCollection(DavClient &client, const QUrl &collection, const QString 
         listing = Listing();
     }
 
-    const HttpResponse head = SendRetrying(
-        client, Request("PROPFIND", collection,
-                        PropfindBody({Prop(kCalServerNs, "getctag"), Prop(kDavNs, "resourcetype")}),
-                        "0"));
-    if (!head.ok()) {
-        listing.failed = head;
+    const std::optional<MultiStatus> headStatus
+        = ListingPropfind(client, collection, {Prop(kCalServerNs, "getctag"), Prop(kDavNs, "resourcetype")}, "0", listing);
+    if (!headStatus)
         return listing;
-    }
-    const MultiStatus headStatus = ParseMultiStatus(head.body);
-    if (!headStatus.ok) {
-        listing.error = headStatus.error;
-        return listing;
-    }
-    for (const DavResponse &item : headStatus.responses)
+    for (const DavResponse &item : headStatus->responses)
         if (!item.ctag.isEmpty())
             listing.ctag = item.ctag;
     if (!full && !listing.ctag.isEmpty() && listing.ctag == ctag) {
@@ -195,19 +204,11 @@ Listing ListCollection(DavClient &client, const QUrl &collection, const QString 
         listing.unchanged = true;
         return listing;
     }
-    const HttpResponse all = SendRetrying(
-        client, Request("PROPFIND", collection,
-                        PropfindBody({Prop(kDavNs, "getetag"), Prop(kDavNs, "resourcetype")}), "1"));
-    if (!all.ok()) {
-        listing.failed = all;
+    const std::optional<MultiStatus> allStatus
+        = ListingPropfind(client, collection, {Prop(kDavNs, "getetag"), Prop(kDavNs, "resourcetype")}, "1", listing);
+    if (!allStatus)
         return listing;
-    }
-    const MultiStatus allStatus = ParseMultiStatus(all.body);
-    if (!allStatus.ok) {
-        listing.error = allStatus.error;
-        return listing;
-    }
-    for (const DavResponse &item : allStatus.responses)
+    for (const DavResponse &item : allStatus->responses)
         if (item.status != 404)
             TakeListed(listing, collection, item);
     listing.complete = true;

@@ -312,6 +312,19 @@ void SetFailure(Outcome &outcome, const HttpResponse &response)
     outcome.certificateHost = response.host;
 }
 
+// A listing or fetch that stopped: on an answer that could not be read
+// (error), else on the failed request.
+template <class Outcome, class Step>
+void SetStepFailure(Outcome &outcome, const Step &step)
+{
+    if (!step.error.isEmpty()) {
+        outcome.status = SyncStatus::NeedsAttention;
+        outcome.message = ParseFailureText(step.error);
+    } else {
+        SetFailure(outcome, step.failed);
+    }
+}
+
 // One write of the sync.
 struct Write {
     QString key;
@@ -475,12 +488,7 @@ SyncOutcome RunSync(DavClient &client, const SyncRequest &request)
 
     const Listing listing = ListCollection(client, collection, state.token, state.ctag, full);
     if (!listing.ok) {
-        if (!listing.error.isEmpty()) {
-            outcome.status = SyncStatus::NeedsAttention;
-            outcome.message = ParseFailureText(listing.error);
-        } else {
-            SetFailure(outcome, listing.failed);
-        }
+        SetStepFailure(outcome, listing);
         return outcome;
     }
     // The other events are shown under the calendar's name.
@@ -530,12 +538,7 @@ SyncOutcome RunSync(DavClient &client, const SyncRequest &request)
     std::sort(toFetch.begin(), toFetch.end());
     const Fetched fetched = FetchObjects(client, collection, toFetch);
     if (!fetched.ok) {
-        if (!fetched.error.isEmpty()) {
-            outcome.status = SyncStatus::NeedsAttention;
-            outcome.message = ParseFailureText(fetched.error);
-        } else {
-            SetFailure(outcome, fetched.failed);
-        }
+        SetStepFailure(outcome, fetched);
         return outcome;
     }
     gone.unite(fetched.gone);
@@ -905,12 +908,7 @@ RemoteOutcome RefreshRemoteCalendar(DavClient &client, const RemoteCalendar &pre
     const QUrl collection = AsCollection(QUrl(previous.url));
     const Listing listing = ListCollection(client, collection, previous.token, previous.ctag, false);
     if (!listing.ok) {
-        if (!listing.error.isEmpty()) {
-            outcome.status = SyncStatus::NeedsAttention;
-            outcome.message = ParseFailureText(listing.error);
-        } else {
-            SetFailure(outcome, listing.failed);
-        }
+        SetStepFailure(outcome, listing);
         return outcome;
     }
     if (listing.unchanged && !previous.name.isEmpty())
@@ -934,12 +932,7 @@ RemoteOutcome RefreshRemoteCalendar(DavClient &client, const RemoteCalendar &pre
     std::sort(toFetch.begin(), toFetch.end());
     const Fetched fetched = FetchObjects(client, collection, toFetch);
     if (!fetched.ok) {
-        if (!fetched.error.isEmpty()) {
-            outcome.status = SyncStatus::NeedsAttention;
-            outcome.message = ParseFailureText(fetched.error);
-        } else {
-            SetFailure(outcome, fetched.failed);
-        }
+        SetStepFailure(outcome, fetched);
         return outcome;
     }
     for (const QString &hrefKey : fetched.gone)

@@ -80,6 +80,7 @@ void TKalvoranForm::ConnectSync()
             SyncTimer->stop();
             SyncSoonTimer->stop();
             Syncer->Cancel();
+            SyncLooks = SyncedLooksOf(Others, SyncLooks);
             if (RemoveSyncedCalendars(Others))
                 OtherCalendarsChanged();
         }
@@ -144,6 +145,7 @@ void TKalvoranForm::FillSyncPage()
 {
     const SyncSettings settings = ReadSyncSettings(*IniFile);
     SyncPins = settings.pins;
+    SyncLooks = ReadSyncedLooks(*IniFile);
     SyncUrlEdit->setText(settings.url);
     SyncUserEdit->setText(settings.user);
     SyncIntervalSpinBox->setValue(settings.interval);
@@ -366,9 +368,11 @@ void TKalvoranForm::ApplySyncResult()
     const SyncOutcome &outcome = *result.notes;
     // The copies as they stand, even after a failure (then as last fetched);
     // not after a cancel, which may come from turning the sync off.
-    if (outcome.status != SyncStatus::Canceled && SyncEnabledCheckBox->isChecked()
-        && PutSyncedCalendars(Others, result.shown))
-        OtherCalendarsChanged();
+    if (outcome.status != SyncStatus::Canceled && SyncEnabledCheckBox->isChecked()) {
+        SyncLooks = SyncedLooksOf(Others, SyncLooks);
+        if (PutSyncedCalendars(Others, result.shown, SyncLooks))
+            OtherCalendarsChanged();
+    }
     if (outcome.status == SyncStatus::Canceled) {
         ShowSyncPane(SyncPane::Off);
         return;

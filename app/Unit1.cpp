@@ -638,6 +638,9 @@ void TKalvoranForm::WriteSettings()
         history.append(FindStrComboBox->itemText(i));
     WriteFindHistory(ini, history);
     WriteSyncSettings(ini, SyncSettingsOfPage());
+    // Only once the sync has shown a calendar does the section appear.
+    if (const QList<SyncedLook> looks = SyncedLooksOf(Others, SyncLooks); !looks.isEmpty())
+        WriteSyncedLooks(ini, looks);
     // A settings file that never had other calendars does not get the section.
     if (!Others.list.empty()
         || !ini.ReadString(QStringLiteral("OtherCalendars"), QStringLiteral("Count"), QString()).isEmpty())

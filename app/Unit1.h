@@ -548,6 +548,7 @@ public:
     int SyncFailures = 0;             // in a row, for the back-off
     QDateTime SyncLastDone;
     QList<CalendarChoice> SyncFound;  // the last search for calendars
+    QList<SyncedLook> SyncLooks;      // as the user chose the sync's calendars to be shown
     QByteArray SyncStateHeld;         // the state of the data file in memory
     QByteArray SyncStateSaving;       // the state taken with the notes of a running autosave
     QHash<QString, QString> SyncPins; // certificates the user accepted: host:port -> SHA-256

@@ -256,6 +256,11 @@ TEST_F(SyncWindowTest, OtherProgramsEventsShowReadOnlyAndFollowTheServer)
     EXPECT_EQ(form->Model.MonthCells[first + 6 - 1].other_calendar, -1);
     EXPECT_TRUE(KindThreeText(*form, 2).contains(QStringLiteral("【仕事】出張")));
 
+    // Hidden on the data page: its lines go at once.
+    ASSERT_EQ(form->OtherCalListBox->item(1)->text(), QStringLiteral("仕事"));
+    form->OtherCalListBox->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(KindThreeText(*form, 2).contains(QStringLiteral("出張")));
+
     // The sync turned off: the server's calendars leave the views.
     form->SyncEnabledCheckBox->setChecked(false);
     EXPECT_EQ(form->OtherCalListBox->count(), 0);
@@ -269,6 +274,17 @@ TEST_F(SyncWindowTest, OtherProgramsEventsShowReadOnlyAndFollowTheServer)
     EXPECT_TRUE(lines.contains(QStringLiteral("0020240306=歯医者")));
     // Nor are they kept in the settings' list of other calendars.
     EXPECT_FALSE(Bytes(IniPath()).contains("OtherCalendars"));
+
+    // Turned on again in the next run: the hidden calendar stays hidden.
+    form = StartSyncing();
+    form->SyncEnabledCheckBox->setChecked(true);
+    ASSERT_TRUE(WaitSynced(*form));
+    ASSERT_EQ(form->OtherCalListBox->count(), 2);
+    EXPECT_EQ(form->OtherCalListBox->item(1)->text(), QStringLiteral("仕事"));
+    EXPECT_EQ(form->OtherCalListBox->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(KindThreeText(*form, 2).contains(QStringLiteral("出張")));
+    form->OtherCalListBox->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(KindThreeText(*form, 2).contains(QStringLiteral("【仕事】出張")));
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // and the calendars of files are never touched.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "settings/UsrIniFile.h"
 #include "sync/SyncedCalendars.h"
 
 namespace {
@@ -117,6 +121,64 @@ TEST(SyncedCalendars, FollowTheServerAndKeepWhatTheUserChose)
     EXPECT_FALSE(IsSyncedCalendar(layer.list[0]));
     EXPECT_FALSE(RemoveSyncedCalendars(layer));
     EXPECT_EQ(layer.list.size(), 1u);
+}
+
+TEST(SyncedCalendars, WhatTheUserChoseOutlivesTheRun)
+{
+    OtherCalendars layer;
+    const RemoteCalendar work = Copy(kWork, QStringLiteral("仕事"), QStringLiteral("#FF0000"), {});
+    const RemoteCalendar notes = Copy(kNotes, QStringLiteral("メモ"), QString(), {});
+    ASSERT_TRUE(PutSyncedCalendars(layer, {Fetched(work), Fetched(notes)}));
+    layer.list[0].visible = false;
+    layer.list[0].name = QStringLiteral("会社");
+    layer.list[1].color = 0x00FF00u;
+    // A calendar the sync does not show now keeps what was chosen for it.
+    const SyncedLook away{QStringLiteral("https://example.org/holidays.ics"), QStringLiteral("休日"), std::nullopt, false};
+    const QList<SyncedLook> looks = SyncedLooksOf(layer, {away, SyncedLook{kWork, QStringLiteral("古い名前"), {}, true}});
+    ASSERT_EQ(looks.size(), 3);
+    EXPECT_EQ(looks[0], (SyncedLook{kWork, QStringLiteral("会社"), 0x0000FFu, false}));
+    EXPECT_EQ(looks[1], (SyncedLook{kNotes, QStringLiteral("メモ"), 0x00FF00u, true}));
+    EXPECT_EQ(looks[2], away);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Kalvoran.INI"));
+    {
+        UsrIniFile ini(path);
+        WriteSyncedLooks(ini, looks);
+        ASSERT_TRUE(ini.Save(false));
+    }
+    const QList<SyncedLook> read = ReadSyncedLooks(UsrIniFile(path));
+    EXPECT_EQ(read, looks);
+
+    // The next run: the calendars come back as they were left.
+    OtherCalendars next;
+    ASSERT_TRUE(PutSyncedCalendars(next, {Fetched(notes), Fetched(work)}, read));
+    ASSERT_EQ(next.list.size(), 2u);
+    EXPECT_EQ(next.list[0].color, 0x00FF00u);
+    EXPECT_TRUE(next.list[0].visible);
+    EXPECT_EQ(next.list[1].name, QStringLiteral("会社"));
+    EXPECT_EQ(next.list[1].color, 0x0000FFu);
+    EXPECT_FALSE(next.list[1].visible);
+}
+
+TEST(SyncedCalendars, LooksReadDefensively)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Kalvoran.INI"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // An entry without an address is skipped; a colour out of range or no
+    // number is the mark's colour; a count beyond the list is cut.
+    file.write("[SyncShown]\r\nCount=99999\r\nUrl1=\r\nName1=x\r\n"
+               "Url2=https://a/\r\nColor2=16777216\r\nShow2=0\r\n"
+               "Url3=https://b/\r\nColor3=abc\r\nName3=B\r\n"
+               "Url4=https://c/\r\nColor4=255\r\n");
+    file.close();
+    const QList<SyncedLook> looks = ReadSyncedLooks(UsrIniFile(path));
+    ASSERT_EQ(looks.size(), 3);
+    EXPECT_EQ(looks[0], (SyncedLook{QStringLiteral("https://a/"), QString(), std::nullopt, false}));
+    EXPECT_EQ(looks[1], (SyncedLook{QStringLiteral("https://b/"), QStringLiteral("B"), std::nullopt, true}));
+    EXPECT_EQ(looks[2], (SyncedLook{QStringLiteral("https://c/"), QString(), 0x0000FFu, true}));
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // sync as the sync thread runs it (requests, the server's work, the
 // decisions) and applying its result to the notes; client_cpu_s is the
 // processor time of this process alone (Radicale runs in its own). Needs
-// radicale for /usr/bin/python3.
+// radicale for /usr/bin/python3. With SYNC_BENCH_SERVER=xandikos the first
+// upload runs against Xandikos instead (the others need Radicale's folder).
 //
 // Radicale 3.1 checks every new event's UID against every event of the
 // calendar, so each PUT of a new event costs more the fuller the calendar
@@ -80,19 +81,26 @@ double CpuSeconds()
     return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
+ServerKind BenchServer()
+{
+    return qEnvironmentVariable("SYNC_BENCH_SERVER").compare(u"xandikos", Qt::CaseInsensitive) == 0
+        ? ServerKind::Xandikos
+        : ServerKind::Radicale;
+}
+
 struct Server {
     Server()
     {
         QString error;
         if (!server.Start(&error))
-            qFatal("Radicale did not start: %s", qPrintable(error));
+            qFatal("the server did not start: %s", qPrintable(error));
     }
-    DavTestServer server{ServerKind::Radicale, Shm()};
+    DavTestServer server{BenchServer(), Shm()};
     int calendars = 0;
     DavAccount NewCalendar()
     {
         DavAccount account = server.Account(server.NewCalendar(QStringLiteral("bench%1").arg(++calendars)));
-        // Radicale reads a calendar it has not seen before slowly.
+        // A server reads a calendar it has not seen before slowly.
         account.transferTimeoutMs = 600000;
         return account;
     }
@@ -129,6 +137,8 @@ struct Synced {
     {
         account = TheServer().NewCalendar();
         device.dataList = MakeSyncNotes();
+        if (BenchServer() != ServerKind::Radicale)
+            qFatal("seeding 10,000 events needs Radicale's folder");
         // Into Radicale's folder as the events a first upload makes.
         const QString folder = TheServer().server.CalendarFolder(account.url);
         const QDateTime stamp = QDateTime::currentDateTimeUtc();

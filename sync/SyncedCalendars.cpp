@@ -21,9 +21,19 @@ QString Key(const char *name, int n)
 // its address: "work" of ".../user/work/".
 QString ShownName(const RemoteCalendar &copy, const CalendarSource *source)
 {
-    // A calendar without a display name is named by its path.
-    if (!copy.name.trimmed().isEmpty() && !copy.name.startsWith(QLatin1Char('/')))
-        return copy.name.trimmed();
+    // A calendar without a display name is named by its path, with or
+    // without the leading slash (Radicale: "user/calendar").
+    const auto bare = [](QStringView path) {
+        while (path.startsWith(QLatin1Char('/')))
+            path = path.sliced(1);
+        while (path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        return path.toString();
+    };
+    const QString name = copy.name.trimmed();
+    if (!name.isEmpty() && !name.startsWith(QLatin1Char('/'))
+        && bare(name) != bare(QUrl(copy.url).path(QUrl::FullyDecoded)))
+        return name;
     if (source && !source->CalendarName().trimmed().isEmpty())
         return source->CalendarName().trimmed();
     const QStringList parts = QUrl(copy.url).path().split(QLatin1Char('/'), Qt::SkipEmptyParts);

@@ -62,6 +62,9 @@ TEST(SyncedCalendars, NamedAndColouredAsTheServerSays)
         {QString(), QString(), {named}, QStringLiteral("祝日"), std::nullopt},
         {QString(), QString(), {}, QStringLiteral("メモ"), std::nullopt},
         {QStringLiteral("/u/%E3%83%A1%E3%83%A2/"), QString(), {}, QStringLiteral("メモ"), std::nullopt},
+        {QStringLiteral("u/メモ"), QString(), {}, QStringLiteral("メモ"), std::nullopt},
+        // A name that only ends like the path is a name.
+        {QStringLiteral("メモ"), QString(), {}, QStringLiteral("メモ"), std::nullopt},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name.toStdString() + ' ' + row.color.toStdString());

@@ -370,7 +370,7 @@ void TKalvoranForm::ApplySyncResult()
     // not after a cancel, which may come from turning the sync off.
     if (outcome.status != SyncStatus::Canceled && SyncEnabledCheckBox->isChecked()) {
         SyncLooks = SyncedLooksOf(Others, SyncLooks);
-        if (PutSyncedCalendars(Others, result.shown, SyncLooks))
+        if (PutSyncedCalendars(Others, result.shown, &SyncLooks))
             OtherCalendarsChanged();
     }
     if (outcome.status == SyncStatus::Canceled) {

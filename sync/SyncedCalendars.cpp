@@ -52,6 +52,21 @@ std::optional<uint32_t> ShownColor(const QString &color)
     return ArgbToTColor(0xFF000000u | rgb);
 }
 
+// Decimal TColor; empty or anything else: none (the mark's colour slot).
+std::optional<uint32_t> ReadColor(const UsrIniFile &ini, const QString &key)
+{
+    bool ok = false;
+    const qlonglong color = ini.ReadString(kLookSection, key, QString()).toLongLong(&ok);
+    if (ok && color >= 0 && color <= 0xFFFFFF)
+        return uint32_t(color);
+    return std::nullopt;
+}
+
+QString ColorText(const std::optional<uint32_t> &color)
+{
+    return color ? QString::number(*color) : QString();
+}
+
 } // namespace
 
 QString SyncedCalendarId(const QString &url)
@@ -74,37 +89,66 @@ std::shared_ptr<CalendarSource> SyncedCalendarSource(const RemoteCalendar &copy,
 }
 
 bool PutSyncedCalendars(OtherCalendars &calendars, const QList<SyncedCalendar> &shown,
-                        const QList<SyncedLook> &looks)
+                        QList<SyncedLook> *looks)
 {
     bool changed = false;
     QStringList ids;
     for (const SyncedCalendar &synced : shown) {
         const QString id = SyncedCalendarId(synced.copy.url);
         ids.append(id);
+        SyncedLook *look = nullptr;
+        if (looks)
+            for (SyncedLook &l : *looks)
+                if (l.url == synced.copy.url) {
+                    look = &l;
+                    break;
+                }
         const int index = calendars.IndexOf(id);
-        if (index >= 0) {
+        OtherCalendar *known = index >= 0 ? &calendars.list[size_t(index)] : nullptr;
+        const CalendarSource *source = synced.source ? synced.source.get()
+            : known ? known->source.get() : nullptr;
+        const QString serverName = ShownName(synced.copy, source);
+        const std::optional<uint32_t> serverColor = ShownColor(synced.copy.color);
+        // What the server said before, when known: what the user left as
+        // it was then follows the server now.
+        const bool before = look && !look->serverName.isEmpty();
+        if (known) {
             if (synced.source) {
-                calendars.list[size_t(index)].source = synced.source;
+                known->source = synced.source;
                 changed = true;
             }
-            continue;
-        }
-        OtherCalendar calendar;
-        calendar.id = id;
-        calendar.source = synced.source;
-        calendar.name = ShownName(synced.copy, synced.source.get());
-        calendar.color = ShownColor(synced.copy.color);
-        calendar.origin = synced.copy.url;
-        for (const SyncedLook &look : looks)
-            if (look.url == synced.copy.url) {
-                if (!look.name.isEmpty())
-                    calendar.name = look.name;
-                calendar.color = look.color;
-                calendar.visible = look.visible;
-                break;
+            if (before && known->name == look->serverName && known->name != serverName) {
+                known->name = serverName;
+                changed = true;
             }
-        calendars.Put(std::move(calendar));
-        changed = true;
+            if (before && known->color == look->serverColor && known->color != serverColor) {
+                known->color = serverColor;
+                changed = true;
+            }
+        } else {
+            OtherCalendar calendar;
+            calendar.id = id;
+            calendar.source = synced.source;
+            calendar.name = serverName;
+            calendar.color = serverColor;
+            calendar.origin = synced.copy.url;
+            if (look) {
+                if (!look->name.isEmpty() && !(before && look->name == look->serverName))
+                    calendar.name = look->name;
+                if (!(before && look->color == look->serverColor))
+                    calendar.color = look->color;
+                calendar.visible = look->visible;
+            }
+            calendars.Put(std::move(calendar));
+            changed = true;
+        }
+        if (look) {
+            look->serverName = serverName;
+            look->serverColor = serverColor;
+        } else if (looks) {
+            const OtherCalendar &now = calendars.list[size_t(calendars.IndexOf(id))];
+            looks->append(SyncedLook{now.origin, now.name, now.color, now.visible, serverName, serverColor});
+        }
     }
     const auto gone = std::remove_if(calendars.list.begin(), calendars.list.end(), [&ids](const OtherCalendar &c) {
         return IsSyncedCalendar(c) && !ids.contains(c.id);
@@ -129,11 +173,10 @@ QList<SyncedLook> ReadSyncedLooks(const UsrIniFile &ini)
         if (look.url.isEmpty())
             continue;
         look.name = ini.ReadString(kLookSection, Key("Name", n), QString());
-        bool ok = false;
-        const qlonglong color = ini.ReadString(kLookSection, Key("Color", n), QString()).toLongLong(&ok);
-        if (ok && color >= 0 && color <= 0xFFFFFF)
-            look.color = uint32_t(color);
+        look.color = ReadColor(ini, Key("Color", n));
         look.visible = ini.ReadBool(kLookSection, Key("Show", n), true);
+        look.serverName = ini.ReadString(kLookSection, Key("ServerName", n), QString());
+        look.serverColor = ReadColor(ini, Key("ServerColor", n));
         looks.append(look);
     }
     return looks;
@@ -146,8 +189,10 @@ void WriteSyncedLooks(UsrIniFile &ini, const QList<SyncedLook> &looks)
         const SyncedLook &look = looks[n - 1];
         ini.WriteString(kLookSection, Key("Url", n), look.url);
         ini.WriteString(kLookSection, Key("Name", n), look.name);
-        ini.WriteString(kLookSection, Key("Color", n), look.color ? QString::number(*look.color) : QString());
+        ini.WriteString(kLookSection, Key("Color", n), ColorText(look.color));
         ini.WriteBool(kLookSection, Key("Show", n), look.visible);
+        ini.WriteString(kLookSection, Key("ServerName", n), look.serverName);
+        ini.WriteString(kLookSection, Key("ServerColor", n), ColorText(look.serverColor));
     }
     ini.WriteInteger(kLookSection, QStringLiteral("Count"), count);
 }
@@ -155,9 +200,18 @@ void WriteSyncedLooks(UsrIniFile &ini, const QList<SyncedLook> &looks)
 QList<SyncedLook> SyncedLooksOf(const OtherCalendars &calendars, const QList<SyncedLook> &before)
 {
     QList<SyncedLook> looks;
-    for (const OtherCalendar &calendar : calendars.list)
-        if (IsSyncedCalendar(calendar))
-            looks.append(SyncedLook{calendar.origin, calendar.name, calendar.color, calendar.visible});
+    for (const OtherCalendar &calendar : calendars.list) {
+        if (!IsSyncedCalendar(calendar))
+            continue;
+        SyncedLook look{calendar.origin, calendar.name, calendar.color, calendar.visible, {}, {}};
+        for (const SyncedLook &was : before)
+            if (was.url == look.url) {
+                look.serverName = was.serverName;
+                look.serverColor = was.serverColor;
+                break;
+            }
+        looks.append(look);
+    }
     for (const SyncedLook &look : before)
         if (std::none_of(looks.begin(), looks.end(), [&look](const SyncedLook &l) { return l.url == look.url; }))
             looks.append(look);

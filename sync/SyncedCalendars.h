@@ -22,14 +22,18 @@ bool IsSyncedCalendar(const OtherCalendar &calendar);
 std::shared_ptr<CalendarSource> SyncedCalendarSource(const RemoteCalendar &copy, QString *error = nullptr);
 
 // What the user chose for a sync's calendar in the list of other calendars
-// (its name, colour and showing), kept in the settings file, section
-// [SyncShown]: Count, and for n = 1 .. Count, Url<n>, Name<n>, Color<n>
-// (decimal TColor; empty: the mark's colour slot), Show<n> (1 or 0).
+// (its name, colour and showing), and what the server called and coloured
+// it then, so that a name or colour the user left as it was follows the
+// server. Kept in the settings file, section [SyncShown]: Count, and for
+// n = 1 .. Count, Url<n>, Name<n>, Color<n> (decimal TColor; empty: the
+// mark's colour slot), Show<n> (1 or 0), ServerName<n>, ServerColor<n>.
 struct SyncedLook {
     QString url;
     QString name;
     std::optional<uint32_t> color;
     bool visible = true;
+    QString serverName; // empty: not known (the user's choice stands)
+    std::optional<uint32_t> serverColor;
     friend bool operator==(const SyncedLook &, const SyncedLook &) = default;
 };
 inline constexpr int kSyncedLookCount = 40;
@@ -47,10 +51,12 @@ struct SyncedCalendar {
 
 // Brings the layer's sync calendars in line with shown: new ones added at
 // the end as the user chose them before (looks), else with the name and
-// colour the server gives them; known ones given their new source (the
-// name, colour and showing the user chose kept); those no longer shown
-// removed. Calendars of files stay as they are. True when anything changed.
+// colour the server gives them; known ones given their new source. A name
+// or colour the user changed is kept; one the user left follows the
+// server's. Those no longer shown are removed. Calendars of files stay as
+// they are. looks, when given, learn what the server says now. True when
+// anything in the layer changed.
 bool PutSyncedCalendars(OtherCalendars &calendars, const QList<SyncedCalendar> &shown,
-                        const QList<SyncedLook> &looks = {});
+                        QList<SyncedLook> *looks = nullptr);
 // Removes every sync calendar; true when there was one.
 bool RemoveSyncedCalendars(OtherCalendars &calendars);

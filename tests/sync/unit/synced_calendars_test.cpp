@@ -150,18 +150,60 @@ TEST(SyncedCalendars, WhatTheUserChoseOutlivesTheRun)
         WriteSyncedLooks(ini, looks);
         ASSERT_TRUE(ini.Save(false));
     }
-    const QList<SyncedLook> read = ReadSyncedLooks(UsrIniFile(path));
+    QList<SyncedLook> read = ReadSyncedLooks(UsrIniFile(path));
     EXPECT_EQ(read, looks);
 
     // The next run: the calendars come back as they were left.
     OtherCalendars next;
-    ASSERT_TRUE(PutSyncedCalendars(next, {Fetched(notes), Fetched(work)}, read));
+    ASSERT_TRUE(PutSyncedCalendars(next, {Fetched(notes), Fetched(work)}, &read));
     ASSERT_EQ(next.list.size(), 2u);
     EXPECT_EQ(next.list[0].color, 0x00FF00u);
     EXPECT_TRUE(next.list[0].visible);
     EXPECT_EQ(next.list[1].name, QStringLiteral("会社"));
     EXPECT_EQ(next.list[1].color, 0x0000FFu);
     EXPECT_FALSE(next.list[1].visible);
+}
+
+// The server renames and recolours its calendars; what the user left as
+// the server had it follows, in the same run and in the next one, and what
+// the user changed stays.
+TEST(SyncedCalendars, WhatTheUserLeftFollowsTheServer)
+{
+    OtherCalendars layer;
+    QList<SyncedLook> looks;
+    const auto sync = [&](const QString &workName, const QString &workColor, const QString &notesName) {
+        looks = SyncedLooksOf(layer, looks);
+        PutSyncedCalendars(layer,
+                           {Fetched(Copy(kWork, workName, workColor, {})),
+                            Fetched(Copy(kNotes, notesName, QStringLiteral("#0000FF"), {}))},
+                           &looks);
+    };
+    sync(QStringLiteral("仕事"), QStringLiteral("#FF0000"), QStringLiteral("メモ"));
+    ASSERT_EQ(layer.list.size(), 2u);
+    layer.list[1].name = QStringLiteral("私のメモ"); // the user renames the second only
+
+    sync(QStringLiteral("会社"), QStringLiteral("#00FF00"), QStringLiteral("ノート"));
+    EXPECT_EQ(layer.list[0].name, QStringLiteral("会社"));
+    EXPECT_EQ(layer.list[0].color, 0x0000FF00u);
+    EXPECT_EQ(layer.list[1].name, QStringLiteral("私のメモ"));
+    EXPECT_EQ(layer.list[1].color, 0x00FF0000u);
+
+    // Through the settings file into the next run, where the server has
+    // renamed the first again.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Kalvoran.INI"));
+    {
+        UsrIniFile ini(path);
+        WriteSyncedLooks(ini, SyncedLooksOf(layer, looks));
+        ASSERT_TRUE(ini.Save(false));
+    }
+    layer = OtherCalendars();
+    looks = ReadSyncedLooks(UsrIniFile(path));
+    sync(QStringLiteral("本社"), QStringLiteral("#00FF00"), QStringLiteral("ノート2"));
+    ASSERT_EQ(layer.list.size(), 2u);
+    EXPECT_EQ(layer.list[0].name, QStringLiteral("本社"));
+    EXPECT_EQ(layer.list[0].color, 0x0000FF00u);
+    EXPECT_EQ(layer.list[1].name, QStringLiteral("私のメモ"));
 }
 
 TEST(SyncedCalendars, LooksReadDefensively)

@@ -283,6 +283,8 @@ void TKalvoranForm::StartSync(bool manual, DeletePolicy policy, bool confirmed)
     for (const QString &url : settings.subscriptions)
         job.subscriptions.append(RemoteCalendar{url, {}, {}, {}, {}, {}, {}});
     job.cacheFolder = RemoteCacheFolder(SettingsDir);
+    job.askNames = !SyncNamesAsked;
+    SyncNamesAsked = true;
     for (const OtherCalendar &calendar : Others.list)
         if (IsSyncedCalendar(calendar) && calendar.source)
             job.sourcesHeld.append(calendar.origin);

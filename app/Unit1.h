@@ -549,6 +549,7 @@ public:
     QDateTime SyncLastDone;
     QList<CalendarChoice> SyncFound;  // the last search for calendars
     QList<SyncedLook> SyncLooks;      // as the user chose the sync's calendars to be shown
+    bool SyncNamesAsked = false;      // the calendars' names asked again in this run
     QByteArray SyncStateHeld;         // the state of the data file in memory
     QByteArray SyncStateSaving;       // the state taken with the notes of a running autosave
     QHash<QString, QString> SyncPins; // certificates the user accepted: host:port -> SHA-256

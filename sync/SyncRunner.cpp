@@ -57,10 +57,16 @@ SyncJobResult SyncRunner::RunJob(const SyncJob &job, const std::atomic<bool> *ca
         result.requests = client.RequestCount();
         return result;
     }
-    auto copyOf = [&job](const RemoteCalendar &given) {
+    // A subscription's name comes with its file; a calendar of the account
+    // is asked for its own.
+    auto copyOf = [&job](const RemoteCalendar &given, bool ofTheAccount = true) {
         if (job.cacheFolder.isEmpty())
             return given;
         RemoteCalendar stored = LoadRemoteCalendar(job.cacheFolder, given.url);
+        if (job.askNames && ofTheAccount) {
+            stored.name.clear();
+            stored.color.clear();
+        }
         if (stored.name.isEmpty())
             stored.name = given.name;
         return stored;
@@ -107,7 +113,7 @@ SyncJobResult SyncRunner::RunJob(const SyncJob &job, const std::atomic<bool> *ca
         anonymous.requestDeadlineMs = job.account.requestDeadlineMs;
         DavClient client(anonymous, cancelFlag);
         for (const RemoteCalendar &subscription : job.subscriptions) {
-            const RemoteCalendar copy = copyOf(subscription);
+            const RemoteCalendar copy = copyOf(subscription, false);
             result.subscriptions.append(RefreshSubscription(client, copy));
             keep(copy, result.subscriptions.constLast().calendar);
         }

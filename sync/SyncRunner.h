@@ -38,6 +38,9 @@ struct SyncJob {
     // enough) are read from this folder and written back when they changed
     // (RemoteCache), on the sync thread.
     QString cacheFolder;
+    // The copies' names and colours asked again (a run's first sync), so
+    // that a renaming on the server reaches the window.
+    bool askNames = false;
     // The copies whose events the window shows already: parsed again only
     // when they changed.
     QStringList sourcesHeld;

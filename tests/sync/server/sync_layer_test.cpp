@@ -62,6 +62,41 @@ TEST(RemoteCalendarTest, AnotherCalendarIsCopiedAndFollowedWithFewRequests)
     }
 }
 
+// A calendar renamed on the server: the copy kept keeps the name it had, and
+// the first sync of a run asks again, so the window learns the new name.
+TEST(RemoteCalendarTest, ARenamingOnTheServerReachesTheNextRun)
+{
+    DavTestServer server(ServerKind::Radicale);
+    QString error;
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    const QUrl notes = server.NewCalendar(QStringLiteral("notes"));
+    const QUrl work = server.NewCalendar(QStringLiteral("work"), QStringLiteral("仕事"));
+    QTemporaryDir cache;
+    SyncJob job;
+    job.account = server.Account(notes);
+    job.calendars = {RemoteCalendar{work.toString(), {}, {}, {}, {}, {}, {}}};
+    job.cacheFolder = cache.path();
+    const auto workName = [&job, &work](bool askNames) {
+        SyncJob run = job;
+        run.askNames = askNames;
+        const SyncJobResult result = SyncRunner::RunJob(run);
+        for (const SyncedCalendar &shown : result.shown)
+            if (shown.copy.url == work.toString())
+                return shown.copy.name;
+        return QStringLiteral("(not shown)");
+    };
+    EXPECT_EQ(workName(true), QStringLiteral("仕事"));
+    const HttpResponse renamed = SendTo(
+        job.account, "PROPPATCH", work,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><d:propertyupdate xmlns:d=\"DAV:\"><d:set><d:prop>"
+        "<d:displayname>会社</d:displayname></d:prop></d:set></d:propertyupdate>",
+        {{"Content-Type", "application/xml"}});
+    ASSERT_EQ(renamed.status, 207);
+    EXPECT_EQ(workName(false), QStringLiteral("仕事"));
+    EXPECT_EQ(workName(true), QStringLiteral("会社"));
+    EXPECT_EQ(workName(false), QStringLiteral("会社"));
+}
+
 TEST(SubscriptionTest, APublishedFileIsFetchedAgainOnlyWhenItChanged)
 {
     QTemporaryDir folder;

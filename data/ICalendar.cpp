@@ -519,6 +519,7 @@ QByteArray RecordOf(const ScheduleData &data)
 
 bool ApplyICalendarImport(ScheduleData &data, ICalendarImportPlan &&plan)
 {
+    FinishLoadDataFile(data);
     if (plan.outcome != ICalendarImportPlan::Outcome::Done)
         return false;
     const bool recordChanged = RecordOf(data) != plan.record;
@@ -592,6 +593,7 @@ std::optional<ICalendarImportPlan> ImportICalendarFile(ScheduleData &data, const
                                                        MessageSink &sink,
                                                        ICalendarImportOptions options)
 {
+    FinishLoadDataFile(data);
     const std::optional<QByteArray> bytes = ReadICalendarFile(path, sink);
     if (!bytes)
         return std::nullopt;

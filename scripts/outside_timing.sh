@@ -8,7 +8,9 @@
 # and to the empty start measured in the same run, and with the load.
 #   scripts/outside_timing.sh [CASE ...]
 # Cases: bare empty notes100k notes1m close1m search1m paragraph lines
-# (default: all). Environment: REPS (default 5), CORE (default 1),
+# (default: all). Each case has a lock folder of its own, so that copies of
+# the program other people run on the machine never answer for it.
+# Environment: REPS (default 5), CORE (default 1),
 # DISPLAY_NUMBER (default 270), BUILD (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,8 +57,8 @@ sleep 1
 # an earlier run (written by a first start that is not counted).
 folder() { # name shape count
   local dir="$work/$1"
-  mkdir -p "$dir/runtime"
-  chmod 700 "$dir/runtime"
+  mkdir -p "$dir/runtime/lock"
+  chmod 700 "$dir/runtime" "$dir/runtime/lock"
   cp "$bin/Kalvoran" "$bin/libkoyomi.so" "$dir/"
   if [ "$2" != none ]; then
     "$bin/make_bench_data" "$2" "$3" "$dir/KV_DATA.TXT"
@@ -70,7 +72,7 @@ folder() { # name shape count
 watch() { # dir watcher-options... ; prints the watcher's figures
   local dir="$1"
   shift
-  (cd "$dir" && XDG_RUNTIME_DIR="$dir/runtime" "${pin[@]}" "$bin/kv_xwatch" \
+  (cd "$dir" && XDG_RUNTIME_DIR="$dir/runtime" KALVORAN_LOCK_DIR="$dir/runtime/lock" "${pin[@]}" "$bin/kv_xwatch" \
     --ignore-bottom 40 "$@" -- "$dir/Kalvoran")
 }
 

@@ -10,7 +10,7 @@ void TKalvoranForm::LoadWeekEditors()
 {
     for (int i = 0; i < 7; ++i) {
         FillWeekEditor(i, Model.EditorText(i),
-                       Data.ReadOnly || Model.CurrentKind == kCalendarInfoKind
+                       Data.ReadOnly || Data.Unread || Model.CurrentKind == kCalendarInfoKind
                            || Model.WeekCells[i].day == 0);
         Model.WeekCells[i].edited = false;
     }

@@ -163,13 +163,21 @@ void TKalvoranForm::FinishNotesLoad()
         NotesLoadGate->deleteLater();
         NotesLoadGate = nullptr;
     }
-    if (!FinishLoadDataFile(Data))
+    if (!Data.Unread)
         return;
+    TakeInHeldEditorTexts();
+    std::array<QString, 7> shown;
+    for (int i = 0; i < 7; ++i)
+        shown[i] = Model.EditorText(i);
+    FinishLoadDataFile(Data);
     SeparateKnownOrder(Data);
     Model.NotesChanged();
+    // An edit that came without a key or a click (the gate saw none) goes
+    // into the notes now all there.
+    Model.StoreWeekEdits();
     Model.ForceRebuild = true;
     Model.DayChanged();
-    LoadWeekEditors();
+    ReloadChangedWeekEditors(shown);
     CalendarViewsChanged();
     UpdateSaveYearList();
 }

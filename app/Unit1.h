@@ -625,6 +625,10 @@ private:
 
     void SpuitPortalPick();
     void LoadWeekEditors();
+    bool WeekEditorReadOnly(int row) const;
+    // LoadWeekEditors where a text differs from what the editors were given
+    // (shown); otherwise only their read-only state follows.
+    void ReloadChangedWeekEditors(const std::array<QString, 7> &shown);
     void ShowMemoPage(int page);
 
     bool ShowHandled = false;

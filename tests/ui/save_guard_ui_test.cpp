@@ -453,11 +453,9 @@ TEST_F(ManyNotesStartTest, AKeyAtOnceIsKeptWithEveryOtherNote)
     EXPECT_EQ(form->Data.DataList.size(), 2 * 27); // November and December
     form->show();
     QPlainTextEdit *editor = form->WeekEditors[form->Model.SelectedWeekIndex()];
-    EXPECT_TRUE(editor->isReadOnly());
     // Before any event is handled: no first paint yet.
     QTest::keyClick(editor, Qt::Key_X);
     EXPECT_FALSE(form->Data.Unread);
-    EXPECT_FALSE(editor->isReadOnly());
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("x"));
     EXPECT_EQ(form->Data.DataList.size(), notes.size()); // the key waits in its week cell
     ASSERT_TRUE(form->close());
@@ -468,6 +466,23 @@ TEST_F(ManyNotesStartTest, AKeyAtOnceIsKeptWithEveryOtherNote)
     expected.insert(at, "0020261216=x\r\n");
     EXPECT_TRUE(Bytes(DataPath()) == expected);
     EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+// Text that reaches an editor without a key or a click (a tool that sets
+// it through the accessibility interface) is no key the gate could see.
+TEST_F(ManyNotesStartTest, AnEditWithoutAKeyBeforeTheRestIsKept)
+{
+    auto form = Create();
+    form->show();
+    QPlainTextEdit *editor = form->WeekEditors[form->Model.SelectedWeekIndex()];
+    editor->insertPlainText(QStringLiteral("y"));
+    ASSERT_TRUE(form->Data.Unread);
+    ASSERT_TRUE(WaitFor([&form] { return !form->Data.Unread; }));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("y"));
+    ASSERT_TRUE(form->close());
+    const QStringList saved = Lines(DataPath());
+    EXPECT_EQ(saved.size(), notes.size() + 1);
+    EXPECT_TRUE(saved.contains(QStringLiteral("0020261216=y")));
 }
 
 TEST_F(ManyNotesStartTest, TheRestFollowsTheFirstPixelsAndACloseAtOnceWritesNothing)

@@ -73,17 +73,6 @@ public:
         return lineFeed < Size ? lineFeed + 1 : Size;
     }
 
-    // The line starting at start, without its LF and a CR before it, and
-    // where the next one starts.
-    std::pair<QByteArray, qint64> LineAt(qint64 start)
-    {
-        const qint64 lineFeed = LineFeedFrom(start);
-        QByteArray line = Read(start, lineFeed - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        return {std::move(line), lineFeed < Size ? lineFeed + 1 : Size};
-    }
-
 private:
     // The first LF at from or after it; FileSize() for none. A search's
     // probes fall again and again into the same long line: what the last
@@ -182,12 +171,40 @@ QStringList PeekSortedLines(const QString &path, const std::vector<QByteArray> &
             else
                 high = middle;
         }
-        for (qint64 start = file.LineStartFrom(low); start < file.FileSize();) {
-            auto [line, next] = file.LineAt(start);
-            if (!line.startsWith(prefix))
+        // Then forward a block at a time: a month may hold thousands of
+        // lines, and a read for each would cost more than all of them.
+        qint64 at = file.LineStartFrom(low);
+        qint64 lineStart = at;
+        QByteArray line;
+        bool past = false;
+        while (!past && at < file.FileSize()) {
+            const QByteArray block = file.Read(at, 64 * 1024);
+            if (block.isEmpty())
                 break;
-            found.emplace_back(start, std::move(line));
-            start = next;
+            for (qsizetype from = 0; !past;) {
+                const qsizetype lineFeed = block.indexOf('\n', from);
+                line.append(block.constData() + from, (lineFeed < 0 ? block.size() : lineFeed) - from);
+                if (lineFeed < 0) {
+                    // A long line of another key is not read to its end.
+                    past = line.size() >= prefix.size() && !line.startsWith(prefix);
+                    break;
+                }
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                past = !line.startsWith(prefix);
+                if (past)
+                    break;
+                found.emplace_back(lineStart, std::exchange(line, QByteArray()));
+                lineStart = at + lineFeed + 1;
+                from = lineFeed + 1;
+            }
+            at += block.size();
+        }
+        // The last line, without a line break after it.
+        if (!past && line.startsWith(prefix)) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            found.emplace_back(lineStart, std::move(line));
         }
     }
     std::sort(found.begin(), found.end(),

@@ -254,11 +254,13 @@ TEST_F(TwoStepLoadTest, NothingIsWrittenFromTheFirstLines)
 }
 
 // The peek finds by a binary search what a walk over every line would, next
-// to lines far longer than what it reads at a time, at both ends of the
-// file and behind a UTF-8 mark.
+// to lines far longer than what it reads at a time and to a line shorter
+// than a key, at both ends of the file and behind a UTF-8 mark.
 TEST_F(TwoStepLoadTest, PeekFindsWhatAWalkFinds)
 {
-    const QStringList notes = Notes();
+    QStringList notes = Notes();
+    // A line shorter than a key, right after the month shown: no note of it.
+    notes.insert(notes.indexOf(u"0020260101=note 1 予定"_s), u"002026"_s);
     const std::vector<std::vector<QByteArray>> asked = {
         december,
         NoteLinePrefixes(CalDate{2025, 10, 1}),

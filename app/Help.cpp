@@ -1,6 +1,7 @@
 #include "app/Help.h"
 #include "settings/WindowSettings.h"
 
+#include <QGroupBox>
 #include <QHideEvent>
 
 #include <QApplication>
@@ -65,7 +66,7 @@ const QList<HelpTopic> &HelpTopics()
         {6, "memo.html"},         {7, "search.html"},     {8, "options.html"},
         {9, "opt-data.html"},     {10, "opt-colors.html"}, {11, "opt-fonts.html"},
         {12, "opt-notice.html"},  {13, "opt-other.html"}, {14, "opt-shortcut.html"},
-        {15, "version.html"},
+        {15, "version.html"},     {kSyncPageContext, "sync.html"},
     };
     return topics;
 }
@@ -202,6 +203,8 @@ void TKalvoranForm::ConnectHelp()
                                                   VersionTabSheet};
     for (int i = 0; i < static_cast<int>(optionPages.size()); ++i)
         SetHelpContext(optionPages[i], 9 + i);
+    SetHelpContext(SyncGroupBox, kSyncPageContext);
+    SetHelpContext(SyncStatusPane, kSyncPageContext);
 
     if (!OpenUrl)
         OpenUrl = [](const QUrl &address) { QDesktopServices::openUrl(address); };

@@ -15,6 +15,10 @@ class QObject;
 // focused area (the help key).
 enum class HelpCommand { Contents, Context };
 
+// The option page "同期" and the sync's status pane; the numbers up to 15
+// are the program's own from its first release.
+inline constexpr int kSyncPageContext = 16;
+
 struct HelpTopic {
     int context;      // the number the screen areas carry
     const char *page; // file name under qrc:/help/

@@ -13,6 +13,7 @@
 #include "calendar/ProgramClock.h"
 #include "data/TextFile.h"
 #include "settings/UsrIniFile.h"
+#include "sync/SyncState.h"
 
 namespace {
 
@@ -252,6 +253,9 @@ void TKalvoranForm::AutoSave()
     const bool started = StartAutoSave(Data, DataFilePath, options, *AutoSaveSink, [this] {
         QMetaObject::invokeMethod(this, &TKalvoranForm::AutoSaveDone, Qt::QueuedConnection);
     });
+    // The sync state as it goes with the notes of this save.
+    if (started)
+        SyncStateSaving = SyncStateBytes();
     MemosAutoSaved = SaveMemoPagesAtShutdown(Memo, options, *AutoSaveSink);
     if (!started && MemosAutoSaved) {
         AutoSaveSink->Reset();
@@ -264,10 +268,22 @@ void TKalvoranForm::AutoSaveDone()
     // Whatever used the data file meanwhile has taken the outcome over already.
     if (!Data.Pending)
         return;
-    if (FinishAutoSave(Data) && MemosAutoSaved) {
+    const bool saved = FinishAutoSave(Data);
+    if (saved && MemosAutoSaved) {
         AutoSaveSink->Reset();
         ClearAutoSaveNotices(true);
     }
+    if (saved)
+        SyncStateSaved(SyncStateSaving);
+    SyncAfterSave();
+}
+
+void TKalvoranForm::SyncStateSaved(const QByteArray &state)
+{
+    // Written only after the notes it goes with are on disk, never ahead
+    // of them.
+    if (!state.isEmpty())
+        SaveSyncState(DataFilePath, state);
 }
 
 bool TKalvoranForm::SaveNotes(MessageSink &sink)
@@ -280,10 +296,13 @@ bool TKalvoranForm::SaveNotes(MessageSink &sink)
     bool saved = true;
     try {
         Model.StoreWeekEdits();
-        if (SaveDataAtShutdown(Data, DataFilePath, SaveOptions(), told))
+        const QByteArray state = SyncStateBytes();
+        if (SaveDataAtShutdown(Data, DataFilePath, SaveOptions(), told)) {
             Data.DataModified = false;
-        else
+            SyncStateSaved(state);
+        } else {
             saved = false;
+        }
     } catch (...) {
         saved = false;
     }

@@ -43,6 +43,7 @@
 #include "settings/ShortCutText.h"
 #include "settings/UsrIniFile.h"
 #include "settings/WindowSettings.h"
+#include "sync/PasswordStore.h"
 #include "views/FindResultList.h"
 #include "views/NoteEditor.h"
 #include "views/MonthView.h"
@@ -119,6 +120,7 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
     ConnectOptionPages();
     ConnectDataPage();
     ConnectICalendarButtons();
+    ConnectSync();
     ConnectOtherCalendarsPage();
     ConnectHelp();
     ConnectKeyboard();
@@ -238,6 +240,7 @@ void TKalvoranForm::FormCreate()
         = ini.ReadString(General, QStringLiteral("DataDir"), QFileInfo(DataFilePath).path());
     BackupDirPath = ini.ReadString(General, QStringLiteral("BackupDir"), QString());
     OpenDataFile();
+    SyncDataFileLoaded();
     Model.NotesChanged();
 
     InfoFilePath = ini.ReadString(General, QStringLiteral("ExtInfFile"), QString());
@@ -472,6 +475,7 @@ void TKalvoranForm::FormShow()
     MonTimComboBox->setCurrentIndex(Model.MoonHour);
 
     FillTabStyleBoxes();
+    FillSyncPage();
 
     FillShortCutPage();
 
@@ -506,6 +510,7 @@ void TKalvoranForm::DeferredStartup()
     MainShown = true;
     if (NoticePending)
         TodayMsgActionExecute();
+    StartSyncAtShow();
 }
 
 bool TKalvoranForm::eventFilter(QObject *watched, QEvent *event)
@@ -514,6 +519,10 @@ bool TKalvoranForm::eventFilter(QObject *watched, QEvent *event)
         WekMemPanelResize();
     if (watched == WekBottomPanel && event->type() == QEvent::Resize)
         LayoutWeekBottom();
+    if (watched == SyncStatusPane && event->type() == QEvent::MouseButtonDblClick) {
+        SyncNowBtnClick();
+        return true;
+    }
     if (watched == static_cast<QObject *>(windowHandle()))
         PlacementEvent(event);
     if (WeekViewEvent(watched, event))
@@ -631,6 +640,10 @@ void TKalvoranForm::WriteSettings()
     for (int i = 0; i < FindStrComboBox->count(); ++i)
         history.append(FindStrComboBox->itemText(i));
     WriteFindHistory(ini, history);
+    WriteSyncSettings(ini, SyncSettingsOfPage());
+    // Only once the sync has shown a calendar does the section appear.
+    if (const QList<SyncedLook> looks = SyncedLooksOf(Others, SyncLooks); !looks.isEmpty())
+        WriteSyncedLooks(ini, looks);
     // A settings file that never had other calendars does not get the section.
     if (!Others.list.empty()
         || !ini.ReadString(QStringLiteral("OtherCalendars"), QStringLiteral("Count"), QString()).isEmpty())
@@ -652,6 +665,7 @@ void TKalvoranForm::FormCloseQuery(bool &canClose)
 void TKalvoranForm::FormClose()
 {
     Timer1->stop();
+    Syncer->Cancel();
     // Closed for good: the data file is free for another copy.
     DataLock.Release();
 }

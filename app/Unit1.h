@@ -38,11 +38,14 @@
 #include "options/ICalendarOpenDialog.h"
 #include "options/TabStyle.h"
 #include "settings/Appearance.h"
+#include "sync/SyncRunner.h"
+#include "sync/SyncSettings.h"
 #include "views/MonthView.h"
 #include "views/NoteEditor.h"
 
 class KoyomiUnit;
 class NoticeSound;
+class PasswordStore;
 class PaintBox;
 class QPainter;
 class TAction;
@@ -499,6 +502,70 @@ public:
                           const QString &filter)>
         ICalFileDialog;
 
+    // Sync with a CalDAV server (app/SyncControl.cpp). Network work runs on
+    // the sync thread; its results are applied here between keystrokes.
+    // The page, the status pane, the timers and the password store; from
+    // the constructor.
+    void ConnectSync();
+    // Fills the page from the settings file (first show).
+    void FillSyncPage();
+    // The settings as the page holds them.
+    SyncSettings SyncSettingsOfPage() const;
+    // Once the window is on screen: the password (keyring, or asked once
+    // per run), then the first sync.
+    void StartSyncAtShow();
+    // Starts a sync unless one runs (then another follows it). manual: the
+    // user asked for it, so questions may be asked.
+    void StartSync(bool manual, DeletePolicy policy = DeletePolicy::Apply, bool confirmed = false);
+    void SyncFinished(const SyncJobResult &result, bool manual);
+    // Applies the waiting result unless text is being composed (then a
+    // little later).
+    void ApplySyncResult();
+    void SyncNowBtnClick();
+    void SyncFindBtnClick();
+    void SyncSubAddBtnClick();
+    void SyncSubDelBtnClick();
+    // After an autosave: a sync follows when notes changed since the last.
+    void SyncAfterSave();
+    // Before the data file is switched: a running sync's result is dropped.
+    void SyncLeaveDataFile();
+    // After a data file was loaded: its state comes with it.
+    void SyncDataFileLoaded();
+    // After the data file was saved with the notes this state goes with.
+    void SyncStateSaved(const QByteArray &state);
+    // The sync state that goes with the data file.
+    QByteArray SyncStateBytes() const;
+    void SetSyncStateBytes(const QByteArray &bytes);
+    bool SyncPossible() const;
+    DavAccount SyncAccount() const;
+    enum class SyncPane { Off, Done, Running, Offline, Attention };
+    void ShowSyncPane(SyncPane state, const QString &detail = QString());
+    SyncPane SyncPaneState = SyncPane::Off;
+    QString SyncPaneText() const;
+    std::unique_ptr<SyncRunner> Syncer;
+    std::unique_ptr<PasswordStore> Passwords;
+    QTimer *SyncTimer = nullptr;      // every Interval minutes
+    QTimer *SyncSoonTimer = nullptr;  // after an autosave, or again after a failure
+    QTimer *SyncApplyTimer = nullptr; // a result waiting for a composition to end
+    quint64 SyncGeneration = 0;       // the data file the state belongs to
+    bool SyncQueued = false;          // another sync after the running one
+    bool SyncQueuedManual = false;
+    std::optional<std::pair<SyncJobResult, bool>> SyncWaiting;
+    QString SyncPassword;             // this run's password; memory only
+    bool SyncPasswordKnown = false;
+    int SyncFailures = 0;             // in a row, for the back-off
+    QDateTime SyncLastDone;
+    QList<CalendarChoice> SyncFound;  // the last search for calendars
+    QList<SyncedLook> SyncLooks;      // as the user chose the sync's calendars to be shown
+    QByteArray SyncStateHeld;         // the state of the data file in memory
+    QByteArray SyncStateSaving;       // the state taken with the notes of a running autosave
+    QHash<QString, QString> SyncPins; // certificates the user accepted: host:port -> SHA-256
+    bool SyncEditsSince = false;      // notes edited since the last sync started
+    // Dialogs and notices; tests put their own. A notice never takes the
+    // focus from the typing.
+    std::function<std::optional<QString>(const QString &prompt)> SyncPasswordDialog;
+    std::function<QString()> SyncSubscriptionDialog;
+    std::function<void(const QString &)> SyncNotice;
     // Other calendars shown beside the notes (data/OtherCalendars.h): their
     // lines join the calendar information, their mark the month cells.
     OtherCalendars Others;
@@ -509,6 +576,7 @@ public:
     void OtherCalendarsChanged();
     void ConnectOtherCalendarsPage();
     void FillOtherCalendarList();
+    void EnableOtherCalendarButtons(int row);
     // Adds the iCalendar file as another calendar (or updates the one added
     // from it before) and says so; false after a message.
     bool AddOtherCalendarFile(const QString &path);

@@ -265,6 +265,9 @@ void TKalvoranFormUi::setupUi(QMainWindow *form)
     RzStatusBar1->addWidget(RzStatusPane1);
     RzStatusBar1->addWidget(RzStatusPane2);
     RzStatusBar1->addWidget(RzStatusPane3, 1);
+    SyncStatusPane = Named(new QLabel(RzStatusBar1), "SyncStatusPane");
+    SyncStatusPane->setVisible(false);
+    RzStatusBar1->addPermanentWidget(SyncStatusPane);
     form->setStatusBar(RzStatusBar1);
 
     // Pop-up menus of the calendar, the day buttons and the month heading.

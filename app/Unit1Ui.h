@@ -15,6 +15,7 @@ class QMainWindow;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QSplitter;
 class QStatusBar;
 class QTabBar;
@@ -91,6 +92,7 @@ public:
     QWidget *Opt4TabSheet = nullptr; // お知らせ
     QWidget *Opt5TabSheet = nullptr; // その他
     QWidget *Opt6TabSheet = nullptr; // ショートカット
+    QGroupBox *SyncGroupBox = nullptr; // 同期, on the data page
     QWidget *VersionTabSheet = nullptr;
 
     // データ
@@ -181,6 +183,21 @@ public:
     QPushButton *SKChgBtn = nullptr;
     QPushButton *ClrBtn = nullptr;
 
+    // 同期
+    QCheckBox *SyncEnabledCheckBox = nullptr;
+    QLineEdit *SyncUrlEdit = nullptr;          // the calendar (or the server to search)
+    QPushButton *SyncFindBtn = nullptr;        // searches the server's calendars
+    QComboBox *SyncCalendarComboBox = nullptr; // the calendars found; the chosen one goes to SyncUrlEdit
+    QLineEdit *SyncUserEdit = nullptr;
+    QLineEdit *SyncPasswordEdit = nullptr;     // never filled from the keyring
+    QSpinBox *SyncIntervalSpinBox = nullptr;   // minutes; 0: only by hand
+    QListWidget *SyncOtherList = nullptr;      // other calendars; the ticked ones are shown
+    QListWidget *SyncSubscriptionList = nullptr;
+    QPushButton *SyncSubAddBtn = nullptr;
+    QPushButton *SyncSubDelBtn = nullptr;
+    QPushButton *SyncNowBtn = nullptr;         // 今すぐ同期
+    QLabel *SyncResultLabel = nullptr;         // the last result
+
     // バージョン情報
     QFrame *VersionPanel = nullptr;
     QLabel *TitleLabel = nullptr;
@@ -193,6 +210,7 @@ public:
     QLabel *RzStatusPane1 = nullptr;
     QLabel *RzStatusPane2 = nullptr;
     QLabel *RzStatusPane3 = nullptr;
+    QLabel *SyncStatusPane = nullptr; // the sync's state, shown while sync is on
     // Above the status bar: what a failed autosave had to say, shown without
     // taking the keyboard; hidden while all is well.
     QFrame *AutoSaveBar = nullptr;

@@ -60,23 +60,35 @@ bool ReadDataLine(const QString &line, int &kind, Civil &date)
         && IsValidDate(date.year, date.month, date.day);
 }
 
-// Backslash, semicolon, comma and line break escaped, as TEXT values want.
-QByteArray EscapedText(const QString &text)
+// Backslash, semicolon, comma and line break escaped, as TEXT values want;
+// appended to to. utf8 is scratch space, kept between calls.
+void AppendEscapedText(QByteArray &to, QStringView text, QByteArray &utf8)
 {
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray escaped;
-    escaped.reserve(utf8.size() + 8);
-    for (const char c : utf8) {
+    utf8 = text.toUtf8(); // a lone surrogate becomes "?", as everywhere else
+    const char *const end = utf8.constEnd();
+    const char *run = utf8.constData();
+    for (const char *p = run; p != end; ++p) {
+        const char c = *p;
+        if (c != '\\' && c != ';' && c != ',' && c != '\n' && c != '\r')
+            continue;
+        to.append(run, p - run);
+        run = p + 1;
         switch (c) {
-        case '\\': escaped += "\\\\"; break;
-        case ';': escaped += "\\;"; break;
-        case ',': escaped += "\\,"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': break;
-        default: escaped += c;
+        case '\\': to += "\\\\"; break;
+        case ';': to += "\\;"; break;
+        case ',': to += "\\,"; break;
+        case '\n': to += "\\n"; break;
+        default: break; // CR: the LF beside it stands for the break
         }
     }
-    return escaped;
+    to.append(run, end - run);
+}
+
+// line emptied, its room kept, and started with the property's name.
+void StartLine(QByteArray &line, const char *name)
+{
+    line.truncate(0);
+    line += name;
 }
 
 // One content line, folded after at most 75 octets, never inside a
@@ -126,66 +138,101 @@ Civil NextDay(const Civil &date)
 
 ICalendarExport ExportICalendar(const QStringList &dataList, const QDateTime &stamp)
 {
-    // One event per key; same-key lines joined as a merge joins them.
-    std::map<QString, QStringList> lines;
-    for (const QString &line : dataList) {
+    // One event per key, in key order; same-key lines joined as a merge
+    // joins them. Keys are ten digits, so their number sorts as they do.
+    struct Note {
+        uint32_t key;
+        int kind;
+        Civil date;
+        qsizetype line;
+    };
+    std::vector<Note> found;
+    found.reserve(size_t(dataList.size()));
+    for (qsizetype i = 0; i < dataList.size(); ++i) {
         int kind = 0;
         Civil date;
-        if (ReadDataLine(line, kind, date))
-            lines[line.first(kEntryKeyLength)].append(line);
+        if (ReadDataLine(dataList[i], kind, date))
+            found.push_back({uint32_t(kind) * 100'000'000u
+                                 + uint32_t(date.year * 10000 + date.month * 100 + date.day),
+                             kind, date, i});
     }
-    std::map<QString, QString> notes;
-    for (auto &[key, sameKey] : lines) {
-        if (sameKey.size() > 1) {
-            SortDataList(sameKey);
-            JoinSameKeyLines(sameKey);
-        }
-        notes.emplace(key, sameKey.constFirst().sliced(kEntryKeyLength + 1));
-    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Note &a, const Note &b) { return a.key < b.key; });
 
     // Written here rather than through libical's components: for 100,000
     // notes its allocations cost several times the whole export.
     ICalendarExport result;
     QByteArray &out = result.text;
-    out.reserve(qsizetype(notes.size()) * 260 + 128);
+    out.reserve(qsizetype(found.size()) * 260 + 128);
     AppendContentLine(out, "BEGIN:VCALENDAR");
     AppendContentLine(out, "VERSION:2.0");
     AppendContentLine(out, "PRODID:-//Kalvoran//Kalvoran//JA");
     AppendContentLine(out, "CALSCALE:GREGORIAN");
     const QByteArray dtstamp = "DTSTAMP:"
         + stamp.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
-    for (const auto &[key, storedText] : notes) {
-        int kind = 0;
-        Civil date;
-        ReadDataLine(key + QLatin1Char('=') + storedText, kind, date);
-        const bool anniversary = kind == kAnniversaryKind;
+    QByteArray line, scratch;
+    QStringList sameKey;
+    for (size_t first = 0; first < found.size();) {
+        size_t next = first + 1;
+        while (next < found.size() && found[next].key == found[first].key)
+            ++next;
+        const QString &firstLine = dataList[found[first].line];
+        QString joined;
+        if (next - first > 1) {
+            sameKey.clear();
+            for (size_t i = first; i < next; ++i)
+                sameKey.append(dataList[found[i].line]);
+            SortDataList(sameKey);
+            JoinSameKeyLines(sameKey);
+            joined = sameKey.constFirst();
+        }
+        const QStringView key = QStringView(firstLine).first(kEntryKeyLength);
+        const QStringView storedText =
+            QStringView(next - first > 1 ? joined : firstLine).sliced(kEntryKeyLength + 1);
+        const bool anniversary = found[first].kind == kAnniversaryKind;
+        Civil date = found[first].date;
+        first = next;
         if (anniversary)
             date.year = date.month == 2 && date.day == 29 ? kLeapDayAnniversaryYear : kAnniversaryYear;
         // The title once: the first line; the lines after it, if any, below.
         const QString whole = FromStoredText(storedText, u"\n");
         const qsizetype lineEnd = whole.indexOf(QLatin1Char('\n'));
-        const QString summary = lineEnd < 0 ? whole : whole.first(lineEnd);
-        const QString rest = lineEnd < 0 ? QString() : whole.sliced(lineEnd + 1);
+        const QStringView summary = lineEnd < 0 ? QStringView(whole) : QStringView(whole).first(lineEnd);
+        const QStringView rest = lineEnd < 0 ? QStringView() : QStringView(whole).sliced(lineEnd + 1);
 
         AppendContentLine(out, "BEGIN:VEVENT");
-        AppendContentLine(out, "UID:" + EscapedText(key + QLatin1String(kUidDomain)));
+        StartLine(line, "UID:");
+        AppendEscapedText(line, key, scratch);
+        line += kUidDomain;
+        AppendContentLine(out, line);
         AppendContentLine(out, dtstamp);
-        AppendContentLine(out, "DTSTART;VALUE=DATE:" + DateText(date));
-        AppendContentLine(out, "DTEND;VALUE=DATE:" + DateText(NextDay(date)));
+        StartLine(line, "DTSTART;VALUE=DATE:");
+        line += DateText(date);
+        AppendContentLine(out, line);
+        StartLine(line, "DTEND;VALUE=DATE:");
+        line += DateText(NextDay(date));
+        AppendContentLine(out, line);
         // Readers trim the blanks around a value and drop an empty one.
-        if (!summary.trimmed().isEmpty())
-            AppendContentLine(out, "SUMMARY:" + EscapedText(summary));
-        if (!rest.trimmed().isEmpty())
-            AppendContentLine(out, "DESCRIPTION:" + EscapedText(rest));
+        if (!summary.trimmed().isEmpty()) {
+            StartLine(line, "SUMMARY:");
+            AppendEscapedText(line, summary, scratch);
+            AppendContentLine(out, line);
+        }
+        if (!rest.trimmed().isEmpty()) {
+            StartLine(line, "DESCRIPTION:");
+            AppendEscapedText(line, rest, scratch);
+            AppendContentLine(out, line);
+        }
         // What title and description cannot carry comes back from here,
         // written by libical, which reads it back.
-        if (summary != summary.trimmed() || summary.isEmpty() || rest != rest.trimmed()
-            || (lineEnd >= 0 && rest.isEmpty())) {
-            icalproperty *exact = icalproperty_new_x(ExactNoteValue(storedText).toUtf8().constData());
+        if (summary.size() != summary.trimmed().size() || summary.isEmpty()
+            || rest.size() != rest.trimmed().size() || (lineEnd >= 0 && rest.isEmpty())) {
+            icalproperty *exact =
+                icalproperty_new_x(ExactNoteValue(storedText.toString()).toUtf8().constData());
             icalproperty_set_x_name(exact, kExactNoteProperty);
-            char *line = icalproperty_as_ical_string_r(exact);
-            out += line;
-            std::free(line);
+            char *text = icalproperty_as_ical_string_r(exact);
+            out += text;
+            std::free(text);
             icalproperty_free(exact);
         }
         AppendContentLine(out, "TRANSP:TRANSPARENT");

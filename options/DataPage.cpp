@@ -144,11 +144,15 @@ void TKalvoranForm::RefDataBtnClick()
         return;
     if (!DataFilePath.isEmpty()) {
         Model.StoreWeekEdits();
-        if (!SaveDataForSwitch(Data, DataFilePath, SaveOptions(), *this)
-            && !SaveNotesElsewhere())
+        const QByteArray state = SyncStateBytes();
+        if (SaveDataForSwitch(Data, DataFilePath, SaveOptions(), *this))
+            SyncStateSaved(state);
+        else if (!SaveNotesElsewhere())
             return;
         Model.NotesChanged();
     }
+    // A sync of the old file's notes must not reach the new file's.
+    SyncLeaveDataFile();
     const QString previous = DataFilePath;
     const bool wasReadOnly = Data.ReadOnly;
     DataFilePath = chosen;
@@ -157,6 +161,7 @@ void TKalvoranForm::RefDataBtnClick()
     LockDataFile();
     if (LoadDataFile(Data, DataFilePath, *this)) {
         SeparateKnownOrder(Data);
+        SyncDataFileLoaded();
         Memo.OtherRoles = MemoOtherRoles();
         OptDatFileEdit->setText(DataFilePath);
         Model.NotesChanged();
@@ -247,6 +252,7 @@ void TKalvoranForm::DatSavExecute()
                          *this)) {
         Model.NotesChanged();
         UpdateSaveYearList();
+        SyncEditsSince = true;
     }
 }
 
@@ -262,6 +268,7 @@ void TKalvoranForm::MergeBtnClick()
         return;
     if (count > 0) {
         Model.NotesChanged();
+        SyncEditsSince = true;
         UpdateSaveYearList();
         OptionChanged();
     }

@@ -204,6 +204,7 @@ bool TKalvoranForm::ImportICalendarIntoNotes(const QString &path, const CalDate 
         // As after a merge: the note index and the year list anew, every
         // cell rebuilt, whatever page is in front.
         Model.NotesChanged();
+        SyncEditsSince = true;
         UpdateSaveYearList();
         RebuildDayModel();
         ScheduleAutoSave();

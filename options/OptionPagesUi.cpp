@@ -1,4 +1,4 @@
-// The seven option pages of the main window. Every control holds one option
+// The option pages of the main window. Every control holds one option
 // (there is no separate options record); start-up fills them, shutdown
 // writes them back.
 #include <QCheckBox>
@@ -14,6 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <QProxyStyle>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
@@ -161,7 +162,9 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         tabs->setExpanding(false);
     }
 
-    // データ
+    // データ (the sync's group joins it below)
+    QWidget *dataContent = nullptr;
+    QVBoxLayout *dataPageLayout = nullptr;
     {
         QWidget *page = AddPage(pages, Opt1TabSheet, "Opt1TabSheet", u"データ");
         auto *layout = new QVBoxLayout(page);
@@ -246,7 +249,8 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         otherButtons->addStretch(1);
         otherLayout->addLayout(otherButtons);
         layout->addWidget(OtherCalGroupBox);
-        layout->addStretch(1);
+        dataContent = page;
+        dataPageLayout = layout;
     }
 
     // 配色
@@ -456,6 +460,75 @@ void TKalvoranFormUi::setupOptionPages(QWidget *form)
         layout->addWidget(CategoryComboBox);
         layout->addWidget(ShortCutList, 1);
         layout->addLayout(keyRow);
+    }
+
+    // 同期, a group of the data page: a page of its own would widen the tab
+    // bar beyond the window.
+    {
+        SyncGroupBox = Group("SyncGroupBox", u"同期", dataContent);
+        QWidget *page = SyncGroupBox;
+        auto *layout = new QVBoxLayout(page);
+        SyncEnabledCheckBox = Check("SyncEnabledCheckBox", u"CalDAVサーバーとメモを同期する", page);
+        layout->addWidget(SyncEnabledCheckBox);
+
+        auto *server = Group("SyncServerGroupBox", u"サーバー", page);
+        auto *serverLayout = new QGridLayout(server);
+        SyncUrlEdit = Edit("SyncUrlEdit", server);
+        SyncUrlEdit->setPlaceholderText(Text(u"https://example.org/dav/calendars/user/personal/"));
+        SyncFindBtn = Button("SyncFindBtn", u"カレンダーを探す", server);
+        SyncCalendarComboBox = DropDownList("SyncCalendarComboBox", server);
+        SyncUserEdit = Edit("SyncUserEdit", server);
+        SyncPasswordEdit = Edit("SyncPasswordEdit", server);
+        SyncPasswordEdit->setEchoMode(QLineEdit::Password);
+        SyncIntervalSpinBox = Named(new QSpinBox(server), "SyncIntervalSpinBox");
+        SyncIntervalSpinBox->setRange(0, 24 * 60);
+        SyncIntervalSpinBox->setSuffix(Text(u" 分"));
+        SyncIntervalSpinBox->setSpecialValueText(Text(u"手動のみ"));
+        serverLayout->addWidget(new QLabel(Text(u"アドレス"), server), 0, 0);
+        serverLayout->addWidget(SyncUrlEdit, 0, 1);
+        serverLayout->addWidget(SyncFindBtn, 0, 2);
+        serverLayout->addWidget(new QLabel(Text(u"カレンダー"), server), 1, 0);
+        serverLayout->addWidget(SyncCalendarComboBox, 1, 1, 1, 2);
+        serverLayout->addWidget(new QLabel(Text(u"ユーザー名"), server), 2, 0);
+        serverLayout->addWidget(SyncUserEdit, 2, 1, 1, 2);
+        serverLayout->addWidget(new QLabel(Text(u"パスワード"), server), 3, 0);
+        serverLayout->addWidget(SyncPasswordEdit, 3, 1, 1, 2);
+        serverLayout->addWidget(new QLabel(Text(u"同期の間隔"), server), 4, 0);
+        serverLayout->addWidget(SyncIntervalSpinBox, 4, 1, Qt::AlignLeft);
+        serverLayout->setColumnStretch(1, 1);
+        layout->addWidget(server);
+
+        auto *others = Group("SyncOtherGroupBox", u"表示する他のカレンダー（読み取り専用）", page);
+        auto *othersLayout = new QVBoxLayout(others);
+        SyncOtherList = Named(new QListWidget(others), "SyncOtherList");
+        SyncOtherList->setMaximumHeight(SyncOtherList->fontMetrics().height() * 5);
+        othersLayout->addWidget(SyncOtherList);
+        layout->addWidget(others);
+
+        auto *subscriptions = Group("SyncSubscriptionGroupBox", u"購読するカレンダー（.ics / webcal）", page);
+        auto *subscriptionLayout = new QHBoxLayout(subscriptions);
+        SyncSubscriptionList = Named(new QListWidget(subscriptions), "SyncSubscriptionList");
+        SyncSubscriptionList->setMaximumHeight(SyncSubscriptionList->fontMetrics().height() * 4);
+        SyncSubAddBtn = Button("SyncSubAddBtn", u"追加...", subscriptions);
+        SyncSubDelBtn = Button("SyncSubDelBtn", u"削除", subscriptions);
+        auto *subscriptionButtons = new QVBoxLayout;
+        subscriptionButtons->addWidget(SyncSubAddBtn);
+        subscriptionButtons->addWidget(SyncSubDelBtn);
+        subscriptionButtons->addStretch(1);
+        subscriptionLayout->addWidget(SyncSubscriptionList, 1);
+        subscriptionLayout->addLayout(subscriptionButtons);
+        layout->addWidget(subscriptions);
+
+        auto *nowRow = new QHBoxLayout;
+        SyncNowBtn = Button("SyncNowBtn", u"今すぐ同期", page);
+        SyncResultLabel = Named(new QLabel(page), "SyncResultLabel");
+        SyncResultLabel->setWordWrap(true);
+        SyncResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        nowRow->addWidget(SyncNowBtn, 0, Qt::AlignTop);
+        nowRow->addWidget(SyncResultLabel, 1);
+        layout->addLayout(nowRow);
+        dataPageLayout->addWidget(SyncGroupBox);
+        dataPageLayout->addStretch(1);
     }
 
     // バージョン情報

@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 
 #include "app/Unit1.h"
+#include "sync/SyncedCalendars.h"
 #include "views/MonthView.h"
 #include "views/PaintBox.h"
 #include "views/Painting.h"
@@ -52,10 +53,7 @@ void TKalvoranForm::ConnectOtherCalendarsPage()
             calendar.name = name;
         OtherCalendarsChanged();
     });
-    connect(OtherCalListBox, &QListWidget::currentRowChanged, this, [this](int row) {
-        OtherCalColorBtn->setEnabled(row >= 0);
-        DelOtherCalBtn->setEnabled(row >= 0);
-    });
+    connect(OtherCalListBox, &QListWidget::currentRowChanged, this, &TKalvoranForm::EnableOtherCalendarButtons);
     // A new mark or mark colour shows at once.
     connect(Mark4Edit, &QLineEdit::textChanged, CalPaintBox, qOverload<>(&QWidget::update));
     connect(Mark4Edit, &QLineEdit::textChanged, WekBtnPaintBox, qOverload<>(&QWidget::update));
@@ -81,11 +79,21 @@ void TKalvoranForm::FillOtherCalendarList()
         const QString events = calendar.source
             ? QStringLiteral("%1件の予定").arg(calendar.source->EventCount())
             : QStringLiteral("読み込めません");
-        item->setToolTip(QStringLiteral("%1\n%2").arg(calendar.origin, events));
+        // A sync's calendar comes and goes with the sync's settings, not here.
+        const QString synced = IsSyncedCalendar(calendar)
+            ? QStringLiteral("\n同期で届くカレンダーです（外すには「同期」の設定で）")
+            : QString();
+        item->setToolTip(QStringLiteral("%1\n%2%3").arg(calendar.origin, events, synced));
     }
     OtherCalListBox->setCurrentRow(std::min(current, OtherCalListBox->count() - 1));
-    OtherCalColorBtn->setEnabled(OtherCalListBox->currentRow() >= 0);
-    DelOtherCalBtn->setEnabled(OtherCalListBox->currentRow() >= 0);
+    EnableOtherCalendarButtons(OtherCalListBox->currentRow());
+}
+
+void TKalvoranForm::EnableOtherCalendarButtons(int row)
+{
+    const bool chosen = row >= 0 && size_t(row) < Others.list.size();
+    OtherCalColorBtn->setEnabled(chosen);
+    DelOtherCalBtn->setEnabled(chosen && !IsSyncedCalendar(Others.list[size_t(row)]));
 }
 
 void TKalvoranForm::OtherCalendarsChanged()
@@ -146,7 +154,7 @@ void TKalvoranForm::OtherCalColorBtnClick()
 void TKalvoranForm::DelOtherCalBtnClick()
 {
     const int row = OtherCalListBox->currentRow();
-    if (row < 0 || size_t(row) >= Others.list.size())
+    if (row < 0 || size_t(row) >= Others.list.size() || IsSyncedCalendar(Others.list[size_t(row)]))
         return;
     if (!ConfirmMessage(QStringLiteral("他のカレンダー「%1」を削除しますか?\n（ノートは変わりません）")
                             .arg(Others.list[size_t(row)].name)))

@@ -11,6 +11,7 @@ endif()
 if(TARGET kalvoran_sound)
   install(TARGETS kalvoran_sound LIBRARY DESTINATION lib/kalvoran)
 endif()
+install(TARGETS kalvoran_network LIBRARY DESTINATION lib/kalvoran)
 
 install(FILES packaging/Kalvoran.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 

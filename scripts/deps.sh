@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libical-dev libxcb1-dev
+  # The sync: the password in the desktop keyring; real CalDAV servers for the tests.
+  qtkeychain-qt6-dev radicale xandikos openssl
   fonts-noto-cjk xvfb xauth openbox dbus-daemon x11-utils
   at-spi2-core python3-pyatspi xdotool
   qt6-svg-dev qt6-translations-l10n desktop-file-utils appstream dpkg-dev file lintian

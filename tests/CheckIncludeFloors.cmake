@@ -1,7 +1,7 @@
 # Keeps the floors of the house pointing one way:
 #   cmake -DSOURCE_DIR=<tree> -P CheckIncludeFloors.cmake
 # A file of a floor includes only from its own floor or those below it
-# (koyomi, calendar, data, settings, model, then the widget folders), and no
+# (koyomi, calendar, data, settings, model, sync, then the widget folders), and no
 # core file calls back into a file that calls it: a unit (X.h with X.cpp)
 # never reaches itself again through the units it includes. Quoted includes
 # name their folder ("data/TextFile.h"); one without a folder is the file's
@@ -16,11 +16,13 @@ set(floor_calendar 1)
 set(floor_data 2)
 set(floor_settings 3)
 set(floor_model 4)
-set(core_folders koyomi calendar data settings model)
+# The sync with servers: Qt Core and Network, above the model, below the widgets.
+set(floor_sync 5)
+set(core_folders koyomi calendar data settings model sync)
 # The widget folders share the top floor; the main window's handlers live in
 # all of them, so only the core is checked for calls back.
 foreach(folder app views notice options)
-  set(floor_${folder} 5)
+  set(floor_${folder} 6)
 endforeach()
 
 set(offences 0)

@@ -42,7 +42,7 @@ QStringList AllPages()
 }
 
 // The help context numbers the screen areas carry.
-const int kContexts[] = {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+const int kContexts[] = {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, kSyncPageContext};
 
 TEST(HelpPages, EveryContextNumberHasItsOwnPage)
 {

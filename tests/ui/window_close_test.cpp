@@ -53,7 +53,11 @@ TEST_F(WindowCloseTest, FirstRunWritesTheSettingsInTheirOrder)
     EXPECT_EQ(Sections(lines),
               (QStringList{"General", "Color", "BaseFont", "DateFont", "MemoFont", "MarkFont",
                            "FindFont", "SttBarFont", "OptionFont", "Option", "ShortCut",
-                           "FindHistory"}));
+                           "FindHistory", "Sync", "SyncCalendars", "SyncSubscriptions", "SyncPins"}));
+    // Sync off until the user sets it up; never a password.
+    EXPECT_EQ(KeysOf(lines, QStringLiteral("Sync")), (QStringList{"Url", "User", "Interval", "Enabled"}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Enabled=0")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Interval=15")));
     EXPECT_EQ(KeysOf(lines, QStringLiteral("General")),
               (QStringList{"WinState", "WinLeft", "WinTop", "WinWidth", "WinHeight", "CalWidth",
                            "WekBtnWidth", "DataFile", "DataDir", "BackupDir", "ExtInfFile",

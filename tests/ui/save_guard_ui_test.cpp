@@ -485,6 +485,17 @@ TEST_F(ManyNotesStartTest, AnEditWithoutAKeyBeforeTheRestIsKept)
     EXPECT_TRUE(saved.contains(QStringLiteral("0020261216=y")));
 }
 
+// A sync compares every note with the server; started before the rest are
+// in (at the window's show), it would take the missing ones for deleted.
+TEST_F(ManyNotesStartTest, ASyncWaitsForEveryNote)
+{
+    auto form = Create();
+    ASSERT_TRUE(form->Data.Unread);
+    form->StartSync(false);
+    EXPECT_FALSE(form->Data.Unread);
+    EXPECT_TRUE(form->Data.DataList == notes);
+}
+
 TEST_F(ManyNotesStartTest, TheRestFollowsTheFirstPixelsAndACloseAtOnceWritesNothing)
 {
     {

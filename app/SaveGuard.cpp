@@ -1,5 +1,6 @@
 // The main window's saves outside the option pages: the data file's lock,
 // the autosave after typing pauses and the close-time save of every file.
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QToolButton>
 
 #include "app/Unit1.h"
+#include "calendar/ProgramClock.h"
 #include "data/TextFile.h"
 #include "settings/UsrIniFile.h"
 #include "sync/SyncState.h"
@@ -98,10 +100,87 @@ void TKalvoranForm::LockDataFile()
     }
 }
 
+namespace {
+
+// Whatever the user does while the notes are loaded in two steps first
+// ends the load, so that no key, click or close meets the partial list.
+class LoadGate : public QObject {
+public:
+    explicit LoadGate(TKalvoranForm *form) : QObject(form), Form(form)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::Close:
+            Form->FinishNotesLoad();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TKalvoranForm *Form;
+};
+
+} // namespace
+
 void TKalvoranForm::OpenDataFile()
 {
     LockDataFile();
-    LoadDataFile(Data, DataFilePath, *this);
+    // The first window needs the notes of its month only.
+    if (QFileInfo(DataFilePath).size() < kLoadInTwoStepsBytes) {
+        LoadDataFile(Data, DataFilePath, *this);
+        return;
+    }
+    StartLoadDataFile(Data, DataFilePath, *this, NoteLinePrefixes(DecodeDate(CurrentDateTime())));
+    if (Data.Unread)
+        NotesLoadGate = new LoadGate(this);
+}
+
+void TKalvoranForm::FinishNotesLoad()
+{
+    if (NotesLoadGate) {
+        qApp->removeEventFilter(NotesLoadGate);
+        NotesLoadGate->deleteLater();
+        NotesLoadGate = nullptr;
+    }
+    if (!Data.Unread)
+        return;
+    TakeInHeldEditorTexts();
+    std::array<QString, 7> shown;
+    for (int i = 0; i < 7; ++i)
+        shown[i] = Model.EditorText(i);
+    FinishLoadDataFile(Data);
+    SeparateKnownOrder(Data);
+    Model.NotesChanged();
+    // An edit that came without a key or a click (the gate saw none) goes
+    // into the notes now all there.
+    Model.StoreWeekEdits();
+    Model.ForceRebuild = true;
+    Model.DayChanged();
+    ReloadChangedWeekEditors(shown);
+    CalendarViewsChanged();
+    UpdateSaveYearList();
 }
 
 std::vector<RoleFile> TKalvoranForm::MemoOtherRoles() const

@@ -241,6 +241,8 @@ void TKalvoranForm::StartSyncAtShow()
 
 void TKalvoranForm::StartSync(bool manual, DeletePolicy policy, bool confirmed)
 {
+    // A sync compares every note with the server: none may be missing.
+    FinishNotesLoad();
     if (!SyncPossible()) {
         if (manual)
             WarningMessage(Data.ReadOnly ? QStringLiteral("データファイルを別のプログラムが使っているため同期できません")
@@ -316,6 +318,7 @@ void TKalvoranForm::ApplySyncResult()
 {
     if (!SyncWaiting)
         return;
+    FinishNotesLoad();
     // Text still being composed stays untouched: the result waits.
     if (ComposingEditor()) {
         SyncApplyTimer->start(kComposingRetryMs);

@@ -110,7 +110,10 @@ TKalvoranForm::TKalvoranForm(const QString &executablePath, QWidget *parent)
     WekBottomPanel->installEventFilter(this);
     FormCreate();
     // Work the first window does not show waits for its first pixels.
-    AfterFirstPaint(this, [this] { SeparateKnownOrder(Data); });
+    AfterFirstPaint(this, [this] {
+        FinishNotesLoad();
+        SeparateKnownOrder(Data);
+    });
     ConnectWeekView();
     ConnectSaveGuard();
     ConnectNotice();

@@ -273,8 +273,16 @@ public:
     // Locks DataFilePath; another program holding it makes the notes
     // read-only (Data.ReadOnly), with a warning.
     void LockDataFile();
-    // LockDataFile, then loads it.
+    // LockDataFile, then loads it; a large file only in part until
+    // FinishNotesLoad (StartLoadDataFile).
     void OpenDataFile();
+    // Data files from this size on are loaded in two steps at start.
+    static constexpr qint64 kLoadInTwoStepsBytes = 1 << 20;
+    // Ends a load in two steps and shows the notes it brought. Called after
+    // the window's first pixels, and before anything the user does.
+    void FinishNotesLoad();
+    // Holds the user's first event until FinishNotesLoad (null: none pending).
+    QObject *NotesLoadGate = nullptr;
     // The files of the roles other than the memo pages (Memo.OtherRoles).
     std::vector<RoleFile> MemoOtherRoles() const;
     // Every edit restarts the autosave delay.
@@ -686,6 +694,10 @@ private:
 
     void SpuitPortalPick();
     void LoadWeekEditors();
+    bool WeekEditorReadOnly(int row) const;
+    // LoadWeekEditors where a text differs from what the editors were given
+    // (shown); otherwise only their read-only state follows.
+    void ReloadChangedWeekEditors(const std::array<QString, 7> &shown);
     void ShowMemoPage(int page);
 
     bool ShowHandled = false;

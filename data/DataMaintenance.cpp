@@ -84,6 +84,7 @@ bool ArchivePastYears(ScheduleData &data, const QString &archivePath,
                       const QString &dataFilePath, int throughYear, bool saveUtf8,
                       MessageSink &sink)
 {
+    FinishLoadDataFile(data);
     if (IsSameFile(archivePath, dataFilePath)) {
         sink.WarningMessage(QStringLiteral("現データと同名のファイルには保存できません"));
         return false;
@@ -103,6 +104,7 @@ bool ArchivePastYears(ScheduleData &data, const QString &archivePath,
 
 int MergeDataFile(ScheduleData &data, const QString &path, const QLocale &locale)
 {
+    FinishLoadDataFile(data);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return 0;
     const TextReadResult read = ReadTextFile(path);

@@ -566,6 +566,7 @@ QByteArray RecordOf(const ScheduleData &data)
 
 bool ApplyICalendarImport(ScheduleData &data, ICalendarImportPlan &&plan)
 {
+    FinishLoadDataFile(data);
     if (plan.outcome != ICalendarImportPlan::Outcome::Done)
         return false;
     const bool recordChanged = RecordOf(data) != plan.record;
@@ -639,6 +640,7 @@ std::optional<ICalendarImportPlan> ImportICalendarFile(ScheduleData &data, const
                                                        MessageSink &sink,
                                                        ICalendarImportOptions options)
 {
+    FinishLoadDataFile(data);
     const std::optional<QByteArray> bytes = ReadICalendarFile(path, sink);
     if (!bytes)
         return std::nullopt;

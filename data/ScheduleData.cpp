@@ -11,6 +11,7 @@
 #include "data/ContentHash.h"
 #include "data/DataFileLock.h"
 #include "data/EntryKey.h"
+#include "data/SortedPeek.h"
 #include "data/TextFile.h"
 
 namespace {
@@ -210,8 +211,14 @@ QString PathProblemText(const QString &path)
     return QString();
 }
 
+struct UnreadDataFile {
+    QString path;
+    MessageSink *sink = nullptr;
+};
+
 bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink)
 {
+    FinishLoadDataFile(data);
     FinishAutoSave(data);
     QStringList lines;
     bool lossy = false;
@@ -260,6 +267,42 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
     data.DataModified = false;
     data.RefusedFilePaths.removeIf(
         [&dataFilePath](const QString &refused) { return IsSameFile(dataFilePath, refused); });
+    return true;
+}
+
+bool StartLoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink,
+                       const std::vector<QByteArray> &prefixes)
+{
+    FinishLoadDataFile(data);
+    FinishAutoSave(data);
+    // Whatever LoadDataFile would refuse it refuses now, as it would.
+    const std::optional<bool> firstLineFits = PathProblemText(dataFilePath).isEmpty()
+            && QFileInfo::exists(dataFilePath)
+        ? FirstLineLooksLikeData(dataFilePath)
+        : std::nullopt;
+    if (!firstLineFits || !*firstLineFits)
+        return LoadDataFile(data, dataFilePath, sink);
+    data.DataList = PeekSortedLines(dataFilePath, prefixes);
+    data.InOrder.clear();
+    data.InOrderAs.clear();
+    data.DataModified = false;
+    data.Unread = std::make_shared<UnreadDataFile>(UnreadDataFile{dataFilePath, &sink});
+    return true;
+}
+
+bool FinishLoadDataFile(ScheduleData &data)
+{
+    if (!data.Unread)
+        return false;
+    const std::shared_ptr<UnreadDataFile> unread = std::move(data.Unread);
+    data.Unread.reset();
+    // A save asked for meanwhile is still asked for.
+    const bool modified = data.DataModified;
+    // The lines shown first are not the notes: a file refused now leaves
+    // none, as it would have at the start.
+    data.DataList.clear();
+    LoadDataFile(data, unread->path, *unread->sink);
+    data.DataModified = data.DataModified || modified;
     return true;
 }
 
@@ -513,6 +556,7 @@ void DropNonDataLines(QStringList &lines)
 bool SaveDataAtShutdown(ScheduleData &data, const QString &dataFilePath,
                         const TextSaveOptions &options, MessageSink &sink)
 {
+    FinishLoadDataFile(data);
     FinishAutoSave(data);
     if (!data.DataModified)
         return true;
@@ -582,6 +626,7 @@ struct PendingAutoSave {
 bool StartAutoSave(ScheduleData &data, const QString &dataFilePath,
                    const TextSaveOptions &options, MessageSink &sink, std::function<void()> onDone)
 {
+    FinishLoadDataFile(data);
     FinishAutoSave(data);
     if (!data.DataModified || data.ReadOnly || dataFilePath.isEmpty()
         || IsRefusedFile(data, dataFilePath))
@@ -667,6 +712,7 @@ bool SaveDataBeforeSwitch(ScheduleData &data, const QString &dataFilePath,
 {
     if (targetWritten)
         *targetWritten = false;
+    FinishLoadDataFile(data);
     FinishAutoSave(data);
     if (dataFilePath.isEmpty())
         return false;

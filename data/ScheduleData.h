@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include "data/MessageSink.h"
 
 struct PendingAutoSave;
+struct UnreadDataFile;
 
 struct ScheduleData {
     // Data lines "key=text". Lines keep their order; new lines are appended;
@@ -49,6 +51,9 @@ struct ScheduleData {
     // copy): never saved; their owner may reconcile one with the notes and
     // move it into Companions.
     CompanionMap StaleCompanions;
+    // A load StartLoadDataFile began and FinishLoadDataFile has not ended:
+    // DataList holds only the lines asked for first.
+    std::shared_ptr<UnreadDataFile> Unread;
 };
 
 struct TextSaveOptions {
@@ -70,6 +75,24 @@ QString PathProblemText(const QString &path);
 // PathProblemText. A file with undecodable bytes loads with a warning and
 // keeps its original bytes beside it before the first save over it.
 bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink);
+
+// LoadDataFile in two steps, for a window that shows a few notes before
+// the rest are made. The file is read and checked as LoadDataFile does (a
+// refusal ends it here, with the same messages and result), but DataList
+// gets only the lines that begin with one of prefixes (ASCII, such as
+// "0" + kind + YYYYMM), in the file's order, and no line is made of the
+// rest until FinishLoadDataFile. A file whose first line cannot be checked
+// from its bytes (UTF-16, a first line that starts with other than ASCII)
+// is loaded whole at once. sink hears what the finishing has to say, and
+// must outlive it.
+bool StartLoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink,
+                       const std::vector<QByteArray> &prefixes);
+// Ends a load StartLoadDataFile began: DataList, the companions and all the
+// rest as LoadDataFile leaves them, a file with undecodable bytes told of.
+// Every function taking a ScheduleData calls it first, so that nothing is
+// saved from, merged into or loaded over the lines asked for first. True
+// when a load was pending.
+bool FinishLoadDataFile(ScheduleData &data);
 
 // After a load, InOrder shares DataList's list, and the first edit of
 // DataList would copy all of it (a million entries) while the user waits:

@@ -200,6 +200,22 @@ int64_t PrefixCode(int kind, int year, int month)
 
 } // namespace
 
+std::vector<QByteArray> NoteLinePrefixes(const CalDate &shown)
+{
+    std::vector<QByteArray> prefixes;
+    for (int step = -1; step <= 1; ++step) {
+        const int months = shown.year * 12 + (shown.month - 1) + step;
+        const int year = months / 12, month = months % 12 + 1;
+        for (int kind = 0; kind < 3; ++kind) {
+            const QByteArray prefix
+                = EntryKey(kind, kind == kAnniversaryKind ? 0 : year, month, 1).left(8).toLatin1();
+            if (std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end())
+                prefixes.push_back(prefix);
+        }
+    }
+    return prefixes;
+}
+
 void DayModel::BuildNoteIndex()
 {
     NoteIndex.clear();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <unordered_map>
 #include <vector>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,11 @@ struct DayChanges {
 QString EditorTextOf(QStringView stored);
 // The same, the very string (no copy) when there is nothing to turn.
 QString EditorTextOf(const QString &stored);
+
+// The beginnings ("0" + kind + YYYYMM) of the note lines the month grid of
+// shown's month and any week in it read: that month and the one either
+// side, kinds 0..2 (anniversaries under year 0).
+std::vector<QByteArray> NoteLinePrefixes(const CalDate &shown);
 
 class DayModel {
 public:

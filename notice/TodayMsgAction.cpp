@@ -47,6 +47,7 @@ NoticeOptions TKalvoranForm::NoticeOptionsOf() const
 
 void TKalvoranForm::TodayMsgActionExecute(QObject *sender)
 {
+    FinishNotesLoad(); // the notice reads today's notes among all
     if (!TodayMsgForm)
         return;
     const NoticeTexts fields = NoticeFieldTexts();

@@ -114,6 +114,7 @@ void TKalvoranForm::RebuildDayModel()
 
 void TKalvoranForm::OpenICalendarFile(const QString &path)
 {
+    FinishNotesLoad(); // another copy's request comes without a key
     if (ICalImportProgress)
         return; // one at a time
     // A path that is no readable file is told before anything is asked.

@@ -8,7 +8,11 @@
 # and to the empty start measured in the same run, and with the load.
 #   scripts/outside_timing.sh [CASE ...]
 # Cases: bare empty notes100k notes1m close1m search1m paragraph lines
-# (default: all). Environment: REPS (default 5), CORE (default 1),
+# (default: all), and base-empty base-notes100k base-notes1m: the same
+# starts with the program of another build (BASE, its bin folder), for a
+# before and after in one run. Each case has a lock folder of its own, so that copies of
+# the program other people run on the machine never answer for it.
+# Environment: REPS (default 5), CORE (default 1),
 # DISPLAY_NUMBER (default 270), BUILD (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +20,7 @@ reps="${REPS:-5}"
 core="${CORE:-1}"
 display=":${DISPLAY_NUMBER:-270}"
 bin="$(realpath "${BUILD:-build}")/bin"
+base_bin="${BASE:+$(realpath "$BASE")}"
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(bare empty notes100k notes1m close1m search1m paragraph lines)
 for program in Kalvoran bare_qt_window kv_xwatch make_bench_data; do
@@ -55,9 +60,14 @@ sleep 1
 # an earlier run (written by a first start that is not counted).
 folder() { # name shape count
   local dir="$work/$1"
-  mkdir -p "$dir/runtime"
-  chmod 700 "$dir/runtime"
-  cp "$bin/Kalvoran" "$bin/libkoyomi.so" "$dir/"
+  mkdir -p "$dir/runtime/lock"
+  chmod 700 "$dir/runtime" "$dir/runtime/lock"
+  local from="$bin"
+  if [[ "$1" == base-* ]]; then
+    [ -n "$base_bin" ] || { echo "case $1 needs BASE" >&2; exit 2; }
+    from="$base_bin"
+  fi
+  cp "$from/Kalvoran" "$from/libkoyomi.so" "$dir/"
   if [ "$2" != none ]; then
     "$bin/make_bench_data" "$2" "$3" "$dir/KV_DATA.TXT"
   fi
@@ -70,14 +80,14 @@ folder() { # name shape count
 watch() { # dir watcher-options... ; prints the watcher's figures
   local dir="$1"
   shift
-  (cd "$dir" && XDG_RUNTIME_DIR="$dir/runtime" "${pin[@]}" "$bin/kv_xwatch" \
+  (cd "$dir" && XDG_RUNTIME_DIR="$dir/runtime" KALVORAN_LOCK_DIR="$dir/runtime/lock" "${pin[@]}" "$bin/kv_xwatch" \
     --ignore-bottom 40 "$@" -- "$dir/Kalvoran")
 }
 
 run_case() { # case ; prints "figure value" lines
   case "$1" in
   bare) (cd "$work" && "${pin[@]}" "$bin/kv_xwatch" -- "$bin/bare_qt_window") ;;
-  empty | notes100k | notes1m | lines) watch "$work/$1" ;;
+  empty | notes100k | notes1m | lines | base-*) watch "$work/$1" ;;
   close1m | paragraph)
     # One character typed, then the close box; the file is saved.
     cp "$work/$1/KV_DATA.ORIG" "$work/$1/KV_DATA.TXT"
@@ -91,9 +101,9 @@ run_case() { # case ; prints "figure value" lines
 for c in "${cases[@]}"; do
   case "$c" in
   bare) ;;
-  empty) folder empty none 0 ;;
-  notes100k) folder notes100k notes 100000 ;;
-  notes1m | close1m | search1m) folder "$c" notes 1000000 ;;
+  empty | base-empty) folder "$c" none 0 ;;
+  notes100k | base-notes100k) folder "$c" notes 100000 ;;
+  notes1m | close1m | search1m | base-notes1m) folder "$c" notes 1000000 ;;
   paragraph) folder paragraph paragraph 10000000 ;;
   lines) folder lines lines 10000000 ;;
   *) echo "unknown case $c" >&2; exit 2 ;;
@@ -120,16 +130,19 @@ for line in open(sys.argv[1]):
 def median(case, name):
     values = figures.get((case, name))
     return statistics.median(values) if values else None
-print(f"{'case':<10} {'figure':<13} {'median':>10} {'min':>10} {'max':>10}  runs")
+print(f"{'case':<14} {'figure':<13} {'median':>10} {'min':>10} {'max':>10}  runs")
 for (case, name), values in figures.items():
     unit = "kB" if name.endswith("kb") else "ms"
-    print(f"{case:<10} {name:<13} {statistics.median(values):>10.1f} {min(values):>10.1f} "
+    print(f"{case:<14} {name:<13} {statistics.median(values):>10.1f} {min(values):>10.1f} "
           f"{max(values):>10.1f}  {len(values)} ({unit})")
 bare, empty = median("bare", "first-pixels"), median("empty", "first-pixels")
 if bare and empty:
     print(f"empty start / bare Qt window: {empty:.1f} / {bare:.1f} ms = {empty / bare:.2f}")
-for case in ("notes100k", "notes1m"):
-    value = median(case, "first-pixels")
-    if value and empty:
-        print(f"{case} start / empty start: {value:.1f} / {empty:.1f} ms = {value / empty:.2f}")
+for prefix in ("", "base-"):
+    reference = median(prefix + "empty", "first-pixels")
+    for case in (prefix + "notes100k", prefix + "notes1m"):
+        value = median(case, "first-pixels")
+        if value and reference:
+            print(f"{case} start / {prefix}empty start: {value:.1f} / {reference:.1f} ms"
+                  f" = {value / reference:.2f}")
 PY

@@ -6,13 +6,34 @@
 #include "data/EntryKey.h"
 #include "views/NoteEditor.h"
 
+bool TKalvoranForm::WeekEditorReadOnly(int row) const
+{
+    return Data.ReadOnly || Model.CurrentKind == kCalendarInfoKind
+        || Model.WeekCells[row].day == 0;
+}
+
 void TKalvoranForm::LoadWeekEditors()
 {
     for (int i = 0; i < 7; ++i) {
-        FillWeekEditor(i, Model.EditorText(i),
-                       Data.ReadOnly || Model.CurrentKind == kCalendarInfoKind
-                           || Model.WeekCells[i].day == 0);
+        FillWeekEditor(i, Model.EditorText(i), WeekEditorReadOnly(i));
         Model.WeekCells[i].edited = false;
+    }
+}
+
+void TKalvoranForm::ReloadChangedWeekEditors(const std::array<QString, 7> &shown)
+{
+    for (int i = 0; i < 7; ++i) {
+        if (Model.EditorText(i) != shown[i]) {
+            LoadWeekEditors();
+            return;
+        }
+    }
+    // The same texts: a long note is not laid out again.
+    for (int i = 0; i < 7; ++i) {
+        if (EditorTextsDeferred)
+            EditorFills[i].readOnly = WeekEditorReadOnly(i);
+        else
+            WeekNoteEditor(i)->setReadOnly(WeekEditorReadOnly(i));
     }
 }
 

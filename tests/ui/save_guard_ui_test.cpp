@@ -406,4 +406,117 @@ TEST(InstanceGuardPlace, DoesNotDependOnTheEnvironment)
     EXPECT_EQ(status.st_mode & 077, 0u);
 }
 
+
+// A data file of many notes is loaded in two steps: the month shown comes
+// first, the rest after the window's first pixels. Whatever the user does
+// before then waits for the rest, so nothing is lost or saved partly.
+class ManyNotesStartTest : public SaveGuardTest {
+protected:
+    // Notes of every day but the 16th from 1990 to the test clock's month,
+    // in saving order, over the size that is loaded in two steps.
+    void SetUp() override
+    {
+        SaveGuardTest::SetUp();
+        for (int year = 1990; year <= 2026; ++year)
+            for (int month = 1; month <= 12; ++month)
+                for (int day = 1; day <= 28; ++day)
+                    if (day != 16)
+                        notes.append(QStringLiteral("00%1%2%3=note %4 ")
+                                         .arg(year)
+                                         .arg(month, 2, 10, QLatin1Char('0'))
+                                         .arg(day, 2, 10, QLatin1Char('0'))
+                                         .arg(notes.size())
+                                     + QString(70, QLatin1Char('n')));
+        original = (notes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+        ASSERT_GE(original.size(), TKalvoranForm::kLoadInTwoStepsBytes);
+        WriteBytes(DataPath(), original);
+        WriteIni(TestClock());
+    }
+
+    std::unique_ptr<TKalvoranForm> Create()
+    {
+        auto form = std::make_unique<TKalvoranForm>(ExePath());
+        form->DataFileDialog = [](TKalvoranForm::FileChoice, const QString &, const QString &,
+                                  const QString &) { return QString(); };
+        return form;
+    }
+
+    QStringList notes;
+    QByteArray original;
+};
+
+TEST_F(ManyNotesStartTest, AKeyAtOnceIsKeptWithEveryOtherNote)
+{
+    auto form = Create();
+    // Only the month shown and the ones either side are made yet.
+    ASSERT_TRUE(form->Data.Unread);
+    EXPECT_EQ(form->Data.DataList.size(), 2 * 27); // November and December
+    form->show();
+    QPlainTextEdit *editor = form->WeekEditors[form->Model.SelectedWeekIndex()];
+    // Before any event is handled: no first paint yet.
+    QTest::keyClick(editor, Qt::Key_X);
+    EXPECT_FALSE(form->Data.Unread);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("x"));
+    EXPECT_EQ(form->Data.DataList.size(), notes.size()); // the key waits in its week cell
+    ASSERT_TRUE(form->close());
+
+    QByteArray expected = original;
+    const QByteArray after = "0020261215=";
+    const qsizetype at = expected.indexOf("\r\n", expected.indexOf(after)) + 2;
+    expected.insert(at, "0020261216=x\r\n");
+    EXPECT_TRUE(Bytes(DataPath()) == expected);
+    EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+// Text that reaches an editor without a key or a click (a tool that sets
+// it through the accessibility interface) is no key the gate could see.
+TEST_F(ManyNotesStartTest, AnEditWithoutAKeyBeforeTheRestIsKept)
+{
+    auto form = Create();
+    form->show();
+    QPlainTextEdit *editor = form->WeekEditors[form->Model.SelectedWeekIndex()];
+    editor->insertPlainText(QStringLiteral("y"));
+    ASSERT_TRUE(form->Data.Unread);
+    ASSERT_TRUE(WaitFor([&form] { return !form->Data.Unread; }));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("y"));
+    ASSERT_TRUE(form->close());
+    const QStringList saved = Lines(DataPath());
+    EXPECT_EQ(saved.size(), notes.size() + 1);
+    EXPECT_TRUE(saved.contains(QStringLiteral("0020261216=y")));
+}
+
+// A sync compares every note with the server; started before the rest are
+// in (at the window's show), it would take the missing ones for deleted.
+TEST_F(ManyNotesStartTest, ASyncWaitsForEveryNote)
+{
+    auto form = Create();
+    ASSERT_TRUE(form->Data.Unread);
+    form->StartSync(false);
+    EXPECT_FALSE(form->Data.Unread);
+    EXPECT_TRUE(form->Data.DataList == notes);
+}
+
+TEST_F(ManyNotesStartTest, TheRestFollowsTheFirstPixelsAndACloseAtOnceWritesNothing)
+{
+    {
+        auto form = Create();
+        form->show();
+        ASSERT_TRUE(form->close());
+        EXPECT_TRUE(form->Data.DataList == notes);
+    }
+    EXPECT_TRUE(Bytes(DataPath()) == original);
+
+    auto form = Start();
+    ASSERT_TRUE(WaitFor([&form] { return !form->Data.Unread; }));
+    EXPECT_TRUE(form->Data.DataList == notes);
+    // The week shown from all the notes.
+    const int selected = form->Model.SelectedWeekIndex();
+    EXPECT_TRUE(form->WeekEditors[selected]->toPlainText().isEmpty());
+    EXPECT_TRUE(form->WeekEditors[selected - 1]->toPlainText().startsWith(QStringLiteral("note ")));
+    EXPECT_FALSE(form->WeekEditors[selected - 1]->isReadOnly());
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(Bytes(DataPath()) == original);
+    EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
 } // namespace

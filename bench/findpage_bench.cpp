@@ -53,6 +53,11 @@ void Find(benchmark::State &state, const QString &word)
         form.StartFindActionExecute();
         // The list paints its visible rows before the user sees the hits.
         form.FindListBox->repaint();
+        // What the window does after the list is on screen (letting go of
+        // the previous hits) is not waited for, but must not pile up.
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
     state.counters["hits"] = form.FindListBox->count();
     if (form.FindListBox->count() == 0)

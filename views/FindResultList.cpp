@@ -11,6 +11,9 @@ namespace {
 // at every paint.
 constexpr qsizetype kShownLength = 10'000;
 
+// Below this many hits the old list goes at once.
+constexpr qsizetype kFreeLaterLines = 1'000;
+
 QString ShownResultLine(QStringView dataLine)
 {
     // A shown character of the note takes at most two of the data line.
@@ -29,8 +32,20 @@ QString ShownResultLine(QStringView dataLine)
 void FindResultModel::SetHitLines(QStringList hitLines)
 {
     beginResetModel();
-    HitLines = std::move(hitLines);
+    HitLines.swap(hitLines);
     endResetModel();
+    // Letting go of many thousand shared lines touches each of them: that
+    // waits until the new hits are on screen.
+    if (hitLines.size() > kFreeLaterLines)
+        QMetaObject::invokeMethod(
+            this, [previous = std::move(hitLines)] { Q_UNUSED(previous); }, Qt::QueuedConnection);
+}
+
+QModelIndex FindResultModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || row >= HitLines.size() || column != 0 || parent.isValid())
+        return QModelIndex();
+    return createIndex(row, column);
 }
 
 int FindResultModel::rowCount(const QModelIndex &parent) const

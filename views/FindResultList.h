@@ -14,6 +14,11 @@ public:
     // Replaces every row; hitLines are data lines "key=text".
     void SetHitLines(QStringList hitLines);
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The view asks for every row's index when it lays the list out: without
+    // the base class's round of virtual checks that costs a hundred
+    // thousand calls less.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex &parent = QModelIndex()) const override;
     // What a row shows: its result line, cut where no row is that wide.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // The whole result line of row; empty for a row that does not exist.

@@ -13,6 +13,7 @@
 
 #include "UiTestUtil.h"
 #include "options/ActionList1.h"
+#include "model/Search.h"
 #include "views/FindResultList.h"
 
 namespace {
@@ -277,6 +278,74 @@ TEST_F(FindUiTest, HitsAreShownInTheList)
             colours.insert(shot.pixel(x * shot.width() / form->FindListBox->viewport()->width(),
                                       y * shot.height() / form->FindListBox->viewport()->height()));
     EXPECT_GT(colours.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Enough notes that one word finds more than a thousand of them, so that the
+// list lets go of its previous hits after the new ones are shown.
+QByteArray ManyNotes(QStringList &lines)
+{
+    const QString texts[] = {
+        u"会議\\n資料を準備"_qs, u"ABC meeting"_qs, u"abc Ｍｅｅｔｉｎｇ"_qs,
+        u"通院 10:30"_qs, u"ｶｲｷﾞ 半角"_qs, u"買い物"_qs,
+    };
+    for (int i = 0; i < 7'000; ++i) {
+        const int day = i % 28 + 1;
+        const int month = i / 28 % 12 + 1;
+        lines.append(QStringLiteral("00%1%2%3=%4")
+                         .arg(2000 + i / 336)
+                         .arg(month, 2, 10, QLatin1Char('0'))
+                         .arg(day, 2, 10, QLatin1Char('0'))
+                         .arg(texts[i % std::size(texts)]));
+    }
+    lines.sort();
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+TEST_F(FindUiTest, EverySearchInARowShowsExactlyTheLinesHoldingTheWord)
+{
+    QStringList lines;
+    WriteBytes(Path(QStringLiteral("KV_DATA.TXT")), ManyNotes(lines));
+    WriteIni(QStringLiteral("[Test]\nDebugTime=2026/12/14 09:36\n"));
+    auto form = Start();
+    form->RzPageControl1->setCurrentWidget(form->FindSheet);
+    form->resize(900, 700);
+
+    // Searched one after the other, each replacing the list before it:
+    // common and rare words, letter case, full- and half-width forms (never
+    // folded together), the stored line break, digits of the key.
+    const QString words[] = {
+        u"会議"_qs, u"meeting"_qs, u"Ｍｅｅｔｉｎｇ"_qs, u"ｶｲｷﾞ"_qs,
+        u"通院"_qs, u"ABC"_qs, u"abc"_qs, u"\\n資"_qs, u"200503"_qs, u"=通院 10"_qs,
+        u"会議"_qs,
+    };
+    const QAbstractItemModel *model = form->FindListBox->model();
+    for (const QString &word : words) {
+        SCOPED_TRACE(word.toStdString());
+        Search(*form, word);
+        QCoreApplication::processEvents();
+        QStringList expected;
+        for (const QString &line : lines)
+            if (line.contains(word))
+                expected.append(FindResultLine(line));
+        ASSERT_FALSE(expected.isEmpty());
+        ASSERT_EQ(Results(*form), expected);
+        // What the rows show is the same text, row for row, and no index
+        // leads outside the list.
+        ASSERT_EQ(model->rowCount(), expected.size());
+        for (int row : {0, int(expected.size()) / 2, int(expected.size()) - 1})
+            EXPECT_EQ(model->index(row, 0).data().toString(), expected.at(row)) << row;
+        EXPECT_FALSE(model->index(int(expected.size()), 0).isValid());
+        EXPECT_FALSE(model->index(-1, 0).isValid());
+        EXPECT_FALSE(model->index(0, 1).isValid());
+        EXPECT_FALSE(model->index(0, 0, model->index(0, 0)).isValid());
+    }
 }
 
 } // namespace

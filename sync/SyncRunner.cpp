@@ -1,5 +1,8 @@
 #include "sync/SyncRunner.h"
 
+#include <tuple>
+
+#include <QHash>
 
 #include "sync/NoteEvent.h"
 #include "sync/RemoteCache.h"
@@ -59,11 +62,14 @@ SyncJobResult SyncRunner::RunJob(const SyncJob &job, const std::atomic<bool> *ca
     }
     // A subscription's name comes with its file; a calendar of the account
     // is asked for its own.
-    auto copyOf = [&job](const RemoteCalendar &given, bool ofTheAccount = true) {
+    // The names kept, for a copy whose asking failed: it keeps showing them.
+    QHash<QString, std::pair<QString, QString>> namesKept;
+    auto copyOf = [&job, &namesKept](const RemoteCalendar &given, bool ofTheAccount = true) {
         if (job.cacheFolder.isEmpty())
             return given;
         RemoteCalendar stored = LoadRemoteCalendar(job.cacheFolder, given.url);
         if (job.askNames && ofTheAccount) {
+            namesKept.insert(stored.url, {stored.name, stored.color});
             stored.name.clear();
             stored.color.clear();
         }
@@ -71,10 +77,13 @@ SyncJobResult SyncRunner::RunJob(const SyncJob &job, const std::atomic<bool> *ca
             stored.name = given.name;
         return stored;
     };
-    auto keep = [&job, &result](const RemoteCalendar &before, const std::optional<RemoteCalendar> &after) {
+    auto keep = [&job, &result, &namesKept](const RemoteCalendar &before,
+                                            const std::optional<RemoteCalendar> &after) {
         if (after && !job.cacheFolder.isEmpty())
             SaveRemoteCalendar(job.cacheFolder, *after);
         SyncedCalendar shown{after ? *after : before, nullptr};
+        if (!after && shown.copy.name.isEmpty())
+            std::tie(shown.copy.name, shown.copy.color) = namesKept.value(shown.copy.url);
         if (after || !job.sourcesHeld.contains(shown.copy.url))
             shown.source = SyncedCalendarSource(shown.copy);
         // The window needs no second copy of the objects.

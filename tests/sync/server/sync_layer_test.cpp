@@ -2,6 +2,8 @@
 // and the sync thread, which never makes its caller wait.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -66,14 +68,14 @@ TEST(RemoteCalendarTest, AnotherCalendarIsCopiedAndFollowedWithFewRequests)
 // the first sync of a run asks again, so the window learns the new name.
 TEST(RemoteCalendarTest, ARenamingOnTheServerReachesTheNextRun)
 {
-    DavTestServer server(ServerKind::Radicale);
+    auto server = std::make_unique<DavTestServer>(ServerKind::Radicale);
     QString error;
-    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
-    const QUrl notes = server.NewCalendar(QStringLiteral("notes"));
-    const QUrl work = server.NewCalendar(QStringLiteral("work"), QStringLiteral("仕事"));
+    ASSERT_TRUE(server->Start(&error)) << error.toStdString();
+    const QUrl notes = server->NewCalendar(QStringLiteral("notes"));
+    const QUrl work = server->NewCalendar(QStringLiteral("work"), QStringLiteral("仕事"));
     QTemporaryDir cache;
     SyncJob job;
-    job.account = server.Account(notes);
+    job.account = server->Account(notes);
     job.calendars = {RemoteCalendar{work.toString(), {}, {}, {}, {}, {}, {}}};
     job.cacheFolder = cache.path();
     const auto workName = [&job, &work](bool askNames) {
@@ -95,6 +97,9 @@ TEST(RemoteCalendarTest, ARenamingOnTheServerReachesTheNextRun)
     EXPECT_EQ(workName(false), QStringLiteral("仕事"));
     EXPECT_EQ(workName(true), QStringLiteral("会社"));
     EXPECT_EQ(workName(false), QStringLiteral("会社"));
+    // A run that starts without the server: the name kept is shown.
+    server.reset();
+    EXPECT_EQ(workName(true), QStringLiteral("会社"));
 }
 
 TEST(SubscriptionTest, APublishedFileIsFetchedAgainOnlyWhenItChanged)

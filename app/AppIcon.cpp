@@ -5,6 +5,7 @@
 
 #include <QIconEngine>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 namespace {
@@ -45,8 +46,12 @@ public:
             }
         }
         QImage &image = images_[picked];
-        if (image.isNull())
-            image.load(QStringLiteral(":/icons/%1x%1/kalvoran.png").arg(picked));
+        if (image.isNull()) {
+            QImageReader reader(QStringLiteral(":/icons/%1x%1/kalvoran.png").arg(picked), "png");
+            // Told the format, Qt does not load every image plugin to ask it.
+            reader.setAutoDetectImageFormat(false);
+            image = reader.read();
+        }
         QPixmap pixmap = QPixmap::fromImage(
             image.width() == pixels ? image
                                     : image.scaled(pixels, pixels, Qt::KeepAspectRatio,

@@ -214,7 +214,15 @@ QString PathProblemText(const QString &path)
 struct UnreadDataFile {
     QString path;
     MessageSink *sink = nullptr;
+    // Keys of the notes shown only in part: a note of megabytes would hold
+    // back the first pixels.
+    QStringList cutKeys;
 };
+
+bool NoteCutShort(const ScheduleData &data, const QString &key)
+{
+    return data.Unread && data.Unread->cutKeys.contains(key);
+}
 
 bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink)
 {
@@ -282,11 +290,13 @@ bool StartLoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageS
         : std::nullopt;
     if (!firstLineFits || !*firstLineFits)
         return LoadDataFile(data, dataFilePath, sink);
-    data.DataList = PeekSortedLines(dataFilePath, prefixes);
+    QStringList cutKeys;
+    data.DataList = PeekSortedLines(dataFilePath, prefixes, &cutKeys);
     data.InOrder.clear();
     data.InOrderAs.clear();
     data.DataModified = false;
-    data.Unread = std::make_shared<UnreadDataFile>(UnreadDataFile{dataFilePath, &sink});
+    data.Unread = std::make_shared<UnreadDataFile>(
+        UnreadDataFile{dataFilePath, &sink, std::move(cutKeys)});
     return true;
 }
 

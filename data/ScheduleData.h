@@ -83,10 +83,15 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
 // "0" + kind + YYYYMM), in the file's order, and no line is made of the
 // rest until FinishLoadDataFile. A file whose first line cannot be checked
 // from its bytes (UTF-16, a first line that starts with other than ASCII)
-// is loaded whole at once. sink hears what the finishing has to say, and
-// must outlive it.
+// is loaded whole at once. A line longer than kPeekLineBytes holds only
+// its start until then (NoteCutShort). sink hears what the finishing has to
+// say, and must outlive it.
 bool StartLoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink,
                        const std::vector<QByteArray> &prefixes);
+// Whether the note of key ("0" + kind + date, the text before "=") holds only
+// its start until FinishLoadDataFile: whatever shows it must not take it for
+// the whole note.
+bool NoteCutShort(const ScheduleData &data, const QString &key);
 // Ends a load StartLoadDataFile began: DataList, the companions and all the
 // rest as LoadDataFile leaves them, a file with undecodable bytes told of.
 // Every function taking a ScheduleData calls it first, so that nothing is

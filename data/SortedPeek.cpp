@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include "data/EncodingGuess.h"
 #include "data/TextFile.h"
 
 namespace {
@@ -118,6 +119,27 @@ private:
     qint64 KnownLineFeed = -2;
 };
 
+// Where a line longer than kPeekLineBytes is cut: at a character's start
+// in the encoding its first bytes read as.
+qsizetype CutPoint(QByteArrayView line, bool utf8Marked)
+{
+    qsizetype cut = std::min(line.size(), kPeekLineBytes);
+    if (utf8Marked || GuessUnmarkedEncoding(line.first(cut)) == UnmarkedEncoding::Utf8) {
+        while (cut > 0 && (uchar(line.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        return cut;
+    }
+    // A CP932 trail byte may look like any ASCII character: the pairs are
+    // walked from the line's start.
+    qsizetype at = 0, last = 0;
+    while (at < cut) {
+        last = at;
+        const uchar b = uchar(line.at(at));
+        at += (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+    }
+    return at == cut ? cut : last;
+}
+
 } // namespace
 
 std::optional<bool> FirstLineLooksLikeData(const QString &path)
@@ -142,7 +164,8 @@ std::optional<bool> FirstLineLooksLikeData(const QString &path)
         && !key.contains('\r');
 }
 
-QStringList PeekSortedLines(const QString &path, const std::vector<QByteArray> &prefixes)
+QStringList PeekSortedLines(const QString &path, const std::vector<QByteArray> &prefixes,
+                            QStringList *cutKeys)
 {
     FileLines file(path);
     if (!file.Ok())
@@ -177,20 +200,32 @@ QStringList PeekSortedLines(const QString &path, const std::vector<QByteArray> &
         qint64 lineStart = at;
         QByteArray line;
         bool past = false;
+        // A line cut short: the rest of it up to its LF is passed over.
+        bool passing = false;
         while (!past && at < file.FileSize()) {
             const QByteArray block = file.Read(at, 64 * 1024);
             if (block.isEmpty())
                 break;
             for (qsizetype from = 0; !past;) {
                 const qsizetype lineFeed = block.indexOf('\n', from);
-                line.append(block.constData() + from, (lineFeed < 0 ? block.size() : lineFeed) - from);
+                if (!passing) {
+                    line.append(block.constData() + from,
+                                (lineFeed < 0 ? block.size() : lineFeed) - from);
+                    if (cutKeys && line.size() > kPeekLineBytes && line.startsWith(prefix)
+                        && line.indexOf('=') > 0) {
+                        cutKeys->append(QString::fromLatin1(line.first(line.indexOf('='))));
+                        line.truncate(CutPoint(line, marked));
+                        passing = true;
+                    }
+                }
                 if (lineFeed < 0) {
                     // A long line of another key is not read to its end.
                     past = line.size() >= prefix.size() && !line.startsWith(prefix);
                     break;
                 }
-                if (line.endsWith('\r'))
+                if (!passing && line.endsWith('\r'))
                     line.chop(1);
+                passing = false;
                 past = !line.startsWith(prefix);
                 if (past)
                     break;
@@ -202,7 +237,7 @@ QStringList PeekSortedLines(const QString &path, const std::vector<QByteArray> &
         }
         // The last line, without a line break after it.
         if (!past && line.startsWith(prefix)) {
-            if (line.endsWith('\r'))
+            if (!passing && line.endsWith('\r'))
                 line.chop(1);
             found.emplace_back(lineStart, std::move(line));
         }

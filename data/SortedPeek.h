@@ -22,4 +22,10 @@ std::optional<bool> FirstLineLooksLikeData(const QString &path);
 // before it is dropped). A UTF-8 mark gives UTF-8; without one, the
 // encoding is guessed from the lines found. Empty for a UTF-16 file or one
 // that cannot be read.
-QStringList PeekSortedLines(const QString &path, const std::vector<QByteArray> &prefixes);
+// With cutKeys, a line longer than kPeekLineBytes is cut short there, at a
+// character's start, and its key (the text before "=") is added to cutKeys:
+// the start of a note of megabytes is shown at once, all of it comes with
+// the whole file.
+inline constexpr qsizetype kPeekLineBytes = 64 * 1024;
+QStringList PeekSortedLines(const QString &path, const std::vector<QByteArray> &prefixes,
+                            QStringList *cutKeys = nullptr);

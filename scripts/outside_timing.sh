@@ -8,7 +8,8 @@
 # and to the empty start measured in the same run, and with the load.
 #   scripts/outside_timing.sh [CASE ...]
 # Cases: bare empty notes100k notes1m close1m search1m paragraph lines
-# (default: all), and base-empty base-notes100k base-notes1m: the same
+# (default: all), and base-empty base-notes100k base-notes1m base-paragraph
+# base-lines: the same
 # starts with the program of another build (BASE, its bin folder), for a
 # before and after in one run. Each case has a lock folder of its own, so that copies of
 # the program other people run on the machine never answer for it.
@@ -87,8 +88,9 @@ watch() { # dir watcher-options... ; prints the watcher's figures
 run_case() { # case ; prints "figure value" lines
   case "$1" in
   bare) (cd "$work" && "${pin[@]}" "$bin/kv_xwatch" -- "$bin/bare_qt_window") ;;
-  empty | notes100k | notes1m | lines | base-*) watch "$work/$1" ;;
-  close1m | paragraph)
+  empty | notes100k | notes1m | lines | base-empty | base-notes100k | base-notes1m | base-lines)
+    watch "$work/$1" ;;
+  close1m | paragraph | base-paragraph)
     # One character typed, then the close box; the file is saved.
     cp "$work/$1/KV_DATA.ORIG" "$work/$1/KV_DATA.TXT"
     watch "$work/$1" --key a --close ;;
@@ -104,8 +106,8 @@ for c in "${cases[@]}"; do
   empty | base-empty) folder "$c" none 0 ;;
   notes100k | base-notes100k) folder "$c" notes 100000 ;;
   notes1m | close1m | search1m | base-notes1m) folder "$c" notes 1000000 ;;
-  paragraph) folder paragraph paragraph 10000000 ;;
-  lines) folder lines lines 10000000 ;;
+  paragraph | base-paragraph) folder "$c" paragraph 10000000 ;;
+  lines | base-lines) folder "$c" lines 10000000 ;;
   *) echo "unknown case $c" >&2; exit 2 ;;
   esac
   [ -f "$work/$c/KV_DATA.TXT" ] && cp "$work/$c/KV_DATA.TXT" "$work/$c/KV_DATA.ORIG"

@@ -8,8 +8,15 @@
 
 bool TKalvoranForm::WeekEditorReadOnly(int row) const
 {
-    return Data.ReadOnly || Model.CurrentKind == kCalendarInfoKind
-        || Model.WeekCells[row].day == 0;
+    const calinf_rec &cell = Model.WeekCells[row];
+    const int kind = Model.CurrentKind;
+    if (Data.ReadOnly || kind == kCalendarInfoKind || cell.day == 0)
+        return true;
+    // A note shown only in part until the rest of the file is read: an edit
+    // of the part would be stored over all of it.
+    return Data.Unread
+        && NoteCutShort(Data, EntryKey(kind, kind == kAnniversaryKind ? 0 : cell.year,
+                                       cell.month, cell.day));
 }
 
 void TKalvoranForm::LoadWeekEditors()

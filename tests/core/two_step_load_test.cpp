@@ -57,6 +57,27 @@ QStringList WithPrefixes(const QStringList &lines, const std::vector<QByteArray>
     return chosen;
 }
 
+// The peeked lines are the asked ones, but for a note of cutKeys: that one
+// must be a start of its line, cut at a character, and hold the most of the
+// line the peek reads at a time.
+void ExpectPeeked(const QStringList &peeked, const QStringList &asked,
+                  const QStringList &cutKeys)
+{
+    ASSERT_EQ(peeked.size(), asked.size());
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        const QString key = asked[i].section(u'=', 0, 0);
+        SCOPED_TRACE(key.toStdString());
+        if (!cutKeys.contains(key)) {
+            EXPECT_TRUE(peeked[i] == asked[i]);
+            continue;
+        }
+        EXPECT_TRUE(asked[i].startsWith(peeked[i]));
+        EXPECT_LT(peeked[i].size(), asked[i].size());
+        // Two or three bytes a character in these notes.
+        EXPECT_GT(peeked[i].size(), kPeekLineBytes / 3 - 2);
+    }
+}
+
 class TwoStepLoadTest : public testing::Test {
 protected:
     QString Path(const QString &name = u"KV_DATA.TXT"_s) const { return dir.filePath(name); }
@@ -126,11 +147,16 @@ TEST_F(TwoStepLoadTest, EndsAsALoadInOneStep)
         sink.messages.clear();
         ASSERT_TRUE(StartLoadDataFile(data, Path(), sink, december));
         ASSERT_TRUE(data.Unread);
-        EXPECT_TRUE(data.DataList == WithPrefixes(notes, december));
+        // The long note of the month comes in part.
+        const QString longKey = EntryKey(0, 2025, 12, 29);
+        EXPECT_TRUE(NoteCutShort(data, longKey));
+        EXPECT_FALSE(NoteCutShort(data, EntryKey(0, 2025, 12, 28)));
+        ExpectPeeked(data.DataList, WithPrefixes(notes, december), {longKey});
         EXPECT_FALSE(data.DataList.isEmpty());
 
         EXPECT_TRUE(FinishLoadDataFile(data));
         EXPECT_FALSE(data.Unread);
+        EXPECT_FALSE(NoteCutShort(data, longKey));
         EXPECT_FALSE(FinishLoadDataFile(data));
         EXPECT_TRUE(data.DataList == whole.DataList);
         EXPECT_EQ(data.InOrderAs, whole.InOrderAs);
@@ -280,6 +306,30 @@ TEST_F(TwoStepLoadTest, PeekFindsWhatAWalkFinds)
     }
     EXPECT_EQ(PeekSortedLines(Path(u"missing"_s), december), QStringList());
     EXPECT_EQ(FirstLineLooksLikeData(Path(u"missing"_s)), std::nullopt);
+}
+
+// A note longer than the peek reads at a time comes in part, cut between
+// two characters: a CP932 pair whose second byte is a backslash, a UTF-8
+// sequence of three bytes. The lines after it are found whole.
+TEST_F(TwoStepLoadTest, ALongNoteIsPeekedInPartCutAtACharacter)
+{
+    QStringList notes = Notes();
+    const QString longKey = EntryKey(0, 2025, 12, 15);
+    // "ソ" is 83 5C in CP932: a cut after its first byte would leave a lone
+    // lead byte before a stored line break's backslash.
+    const QString longNote = longKey + u"="_s + QString(40'000, u'ソ') + u"\\nabc"_s
+        + QString(40'000, u'表');
+    notes[notes.indexOf(longKey + u"=note 15 予定"_s)] = longNote;
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "CP932");
+        SaveAsTheProgramDoes(notes, utf8);
+        QStringList cutKeys;
+        const QStringList peeked = PeekSortedLines(Path(), december, &cutKeys);
+        EXPECT_EQ(cutKeys, QStringList({longKey, EntryKey(0, 2025, 12, 29)}));
+        ExpectPeeked(peeked, WithPrefixes(notes, december), cutKeys);
+        // Without cutKeys nothing is cut.
+        EXPECT_TRUE(PeekSortedLines(Path(), december) == WithPrefixes(notes, december));
+    }
 }
 
 // The first month shown from the peeked lines is the month shown from all.

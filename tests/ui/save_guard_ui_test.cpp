@@ -2,6 +2,8 @@
 // page pointed at the data file, a second copy on the same file, a crash
 // before the close, stray files of a killed save, a file changed or deleted
 // behind the program's back, a read-only memo file.
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -483,6 +485,41 @@ TEST_F(ManyNotesStartTest, AnEditWithoutAKeyBeforeTheRestIsKept)
     const QStringList saved = Lines(DataPath());
     EXPECT_EQ(saved.size(), notes.size() + 1);
     EXPECT_TRUE(saved.contains(QStringLiteral("0020261216=y")));
+}
+
+// A note of megabytes would hold back the first pixels: until the rest are
+// in, its editor shows only its start, and takes no edit that could be
+// stored over the whole note.
+TEST_F(ManyNotesStartTest, ALongNoteShowsItsStartUntilTheRestIsIn)
+{
+    const QString key = QStringLiteral("0020261215");
+    const auto found = std::find_if(notes.begin(), notes.end(), [&key](const QString &line) {
+        return line.startsWith(key + QLatin1Char('='));
+    });
+    ASSERT_NE(found, notes.end());
+    const qsizetype at = found - notes.begin();
+    notes[at] = key + QStringLiteral("=") + QStringLiteral("a long note\\n").repeated(20'000);
+    original = (notes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+    WriteBytes(DataPath(), original);
+    const QString whole = QStringLiteral("a long note\n").repeated(20'000);
+
+    auto form = Create();
+    form->show();
+    QPlainTextEdit *editor = form->WeekEditors[form->Model.SelectedWeekIndex() - 1];
+    ASSERT_TRUE(form->Data.Unread);
+    const QString shown = editor->toPlainText();
+    EXPECT_TRUE(whole.startsWith(shown));
+    EXPECT_GT(shown.size(), 1000);
+    EXPECT_LT(shown.size(), whole.size());
+    EXPECT_TRUE(editor->isReadOnly());
+    // Set without a key (an accessibility tool): no edit of the part.
+    editor->insertPlainText(QStringLiteral("y"));
+
+    ASSERT_TRUE(WaitFor([&form] { return !form->Data.Unread; }));
+    EXPECT_TRUE(editor->toPlainText() == whole);
+    EXPECT_FALSE(editor->isReadOnly());
+    ASSERT_TRUE(form->close());
+    EXPECT_TRUE(Bytes(DataPath()) == original);
 }
 
 // A sync compares every note with the server; started before the rest are

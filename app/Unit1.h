@@ -694,6 +694,7 @@ private:
 
     void SpuitPortalPick();
     void LoadWeekEditors();
+    void FillWeekEditors(std::array<QString, 7> texts);
     bool WeekEditorReadOnly(int row) const;
     // LoadWeekEditors where a text differs from what the editors were given
     // (shown); otherwise only their read-only state follows.

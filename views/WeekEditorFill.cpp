@@ -21,19 +21,32 @@ bool TKalvoranForm::WeekEditorReadOnly(int row) const
 
 void TKalvoranForm::LoadWeekEditors()
 {
+    std::array<QString, 7> texts;
+    for (int i = 0; i < 7; ++i)
+        texts[i] = Model.EditorText(i);
+    FillWeekEditors(std::move(texts));
+}
+
+void TKalvoranForm::FillWeekEditors(std::array<QString, 7> texts)
+{
     for (int i = 0; i < 7; ++i) {
-        FillWeekEditor(i, Model.EditorText(i), WeekEditorReadOnly(i));
+        FillWeekEditor(i, std::move(texts[i]), WeekEditorReadOnly(i));
         Model.WeekCells[i].edited = false;
     }
 }
 
 void TKalvoranForm::ReloadChangedWeekEditors(const std::array<QString, 7> &shown)
 {
+    // Each text made once: a note of megabytes costs a copy each time.
+    std::array<QString, 7> texts;
+    bool changed = false;
     for (int i = 0; i < 7; ++i) {
-        if (Model.EditorText(i) != shown[i]) {
-            LoadWeekEditors();
-            return;
-        }
+        texts[i] = Model.EditorText(i);
+        changed = changed || texts[i] != shown[i];
+    }
+    if (changed) {
+        FillWeekEditors(std::move(texts));
+        return;
     }
     // The same texts: a long note is not laid out again.
     for (int i = 0; i < 7; ++i) {

@@ -64,7 +64,7 @@ protected:
     static QString NoteOf(NoteEditor *editor) { return editor->NoteText(); }
 };
 
-TEST_F(LongNoteTest, GoesInWholeAtOnceAndEndsAsTheNoteUntouched)
+TEST_F(LongNoteTest, ShowsItsStartFirstThenGoesInWholeAndEndsAsTheNoteUntouched)
 {
     WriteIni(kMonday);
     QString shown;
@@ -75,8 +75,13 @@ TEST_F(LongNoteTest, GoesInWholeAtOnceAndEndsAsTheNoteUntouched)
     auto form = Show();
     ASSERT_EQ(form->Model.SelectedWeekIndex(), kMondayRow);
     NoteEditor *editor = form->WeekNoteEditor(kMondayRow);
-    // Shown whole from the first paint on, in display blocks, and it takes
-    // typing at once.
+    // The first paint shows the note's start, which takes no edit...
+    ASSERT_TRUE(form->Data.Unread);
+    EXPECT_TRUE(shown.startsWith(NoteOf(editor)));
+    EXPECT_LT(NoteOf(editor).size(), shown.size());
+    EXPECT_TRUE(editor->isReadOnly());
+    // ...then all of it, in display blocks, taking typing.
+    ASSERT_TRUE(WaitFor([&form] { return !form->Data.Unread; }));
     EXPECT_EQ(NoteOf(editor), shown);
     EXPECT_LT(editor->document()->blockCount(), shown.count(QLatin1Char('\n')) / 10);
     EXPECT_FALSE(editor->isReadOnly());
@@ -150,6 +155,7 @@ TEST_F(LongNoteTest, AnotherWeekAndBackShowsEachWeeksNoteUnmodified)
     WriteNotes({QStringLiteral("0020261214=") + LongNote(&shown),
                 QStringLiteral("0020261221=next week")});
     auto form = Show();
+    ASSERT_TRUE(WaitFor([&form] { return !form->Data.Unread; }));
     NoteEditor *editor = form->WeekNoteEditor(kMondayRow);
     ASSERT_EQ(NoteOf(editor), shown);
 

@@ -219,9 +219,12 @@ struct UnreadDataFile {
     QStringList cutKeys;
 };
 
-bool NoteCutShort(const ScheduleData &data, const QString &key)
+bool NoteCutShort(const ScheduleData &data, int kind, uint16_t year, uint16_t month,
+                  uint16_t day)
 {
-    return data.Unread && data.Unread->cutKeys.contains(key);
+    return data.Unread
+        && data.Unread->cutKeys.contains(
+            EntryKey(kind, StoredKindYear(kind, year), month, day));
 }
 
 bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink)

@@ -88,10 +88,11 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
 // say, and must outlive it.
 bool StartLoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &sink,
                        const std::vector<QByteArray> &prefixes);
-// Whether the note of key ("0" + kind + date, the text before "=") holds only
-// its start until FinishLoadDataFile: whatever shows it must not take it for
-// the whole note.
-bool NoteCutShort(const ScheduleData &data, const QString &key);
+// Whether the note of kind on that day (an anniversary: of any year) holds
+// only its start until FinishLoadDataFile: whatever shows it must not take
+// it for the whole note.
+bool NoteCutShort(const ScheduleData &data, int kind, uint16_t year, uint16_t month,
+                  uint16_t day);
 // Ends a load StartLoadDataFile began: DataList, the companions and all the
 // rest as LoadDataFile leaves them, a file with undecodable bytes told of.
 // Every function taking a ScheduleData calls it first, so that nothing is

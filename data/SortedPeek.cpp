@@ -211,9 +211,12 @@ QStringList PeekSortedLines(const QString &path, const std::vector<QByteArray> &
                 if (!passing) {
                     line.append(block.constData() + from,
                                 (lineFeed < 0 ? block.size() : lineFeed) - from);
-                    if (cutKeys && line.size() > kPeekLineBytes && line.startsWith(prefix)
-                        && line.indexOf('=') > 0) {
-                        cutKeys->append(QString::fromLatin1(line.first(line.indexOf('='))));
+                    const qsizetype equals = cutKeys && line.size() > kPeekLineBytes
+                            && line.startsWith(prefix)
+                        ? line.indexOf('=')
+                        : -1;
+                    if (equals > 0) {
+                        cutKeys->append(QString::fromLatin1(line.first(equals)));
                         line.truncate(CutPoint(line, marked));
                         passing = true;
                     }

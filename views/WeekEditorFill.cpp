@@ -14,9 +14,7 @@ bool TKalvoranForm::WeekEditorReadOnly(int row) const
         return true;
     // A note shown only in part until the rest of the file is read: an edit
     // of the part would be stored over all of it.
-    return Data.Unread
-        && NoteCutShort(Data, EntryKey(kind, kind == kAnniversaryKind ? 0 : cell.year,
-                                       cell.month, cell.day));
+    return NoteCutShort(Data, kind, cell.year, cell.month, cell.day);
 }
 
 void TKalvoranForm::LoadWeekEditors()

@@ -149,14 +149,14 @@ TEST_F(TwoStepLoadTest, EndsAsALoadInOneStep)
         ASSERT_TRUE(data.Unread);
         // The long note of the month comes in part.
         const QString longKey = EntryKey(0, 2025, 12, 29);
-        EXPECT_TRUE(NoteCutShort(data, longKey));
-        EXPECT_FALSE(NoteCutShort(data, EntryKey(0, 2025, 12, 28)));
+        EXPECT_TRUE(NoteCutShort(data, 0, 2025, 12, 29));
+        EXPECT_FALSE(NoteCutShort(data, 0, 2025, 12, 28));
         ExpectPeeked(data.DataList, WithPrefixes(notes, december), {longKey});
         EXPECT_FALSE(data.DataList.isEmpty());
 
         EXPECT_TRUE(FinishLoadDataFile(data));
         EXPECT_FALSE(data.Unread);
-        EXPECT_FALSE(NoteCutShort(data, longKey));
+        EXPECT_FALSE(NoteCutShort(data, 0, 2025, 12, 29));
         EXPECT_FALSE(FinishLoadDataFile(data));
         EXPECT_TRUE(data.DataList == whole.DataList);
         EXPECT_EQ(data.InOrderAs, whole.InOrderAs);

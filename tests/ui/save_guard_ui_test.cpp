@@ -429,10 +429,16 @@ protected:
                                          .arg(day, 2, 10, QLatin1Char('0'))
                                          .arg(notes.size())
                                      + QString(70, QLatin1Char('n')));
-        original = (notes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+        WriteNotes();
         ASSERT_GE(original.size(), TKalvoranForm::kLoadInTwoStepsBytes);
-        WriteBytes(DataPath(), original);
         WriteIni(TestClock());
+    }
+
+    // The data file of notes, as the program saves them.
+    void WriteNotes()
+    {
+        original = (notes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+        WriteBytes(DataPath(), original);
     }
 
     std::unique_ptr<TKalvoranForm> Create()
@@ -499,8 +505,7 @@ TEST_F(ManyNotesStartTest, ALongNoteShowsItsStartUntilTheRestIsIn)
     ASSERT_NE(found, notes.end());
     const qsizetype at = found - notes.begin();
     notes[at] = key + QStringLiteral("=") + QStringLiteral("a long note\\n").repeated(20'000);
-    original = (notes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
-    WriteBytes(DataPath(), original);
+    WriteNotes();
     const QString whole = QStringLiteral("a long note\n").repeated(20'000);
 
     auto form = Create();

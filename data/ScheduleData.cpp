@@ -11,6 +11,7 @@
 #include "data/ContentHash.h"
 #include "data/DataFileLock.h"
 #include "data/EntryKey.h"
+#include "data/LargePages.h"
 #include "data/SortedPeek.h"
 #include "data/TextFile.h"
 
@@ -272,6 +273,7 @@ bool LoadDataFile(ScheduleData &data, const QString &dataFilePath, MessageSink &
     data.Companions = std::move(companions.current);
     data.StaleCompanions = std::move(companions.stale);
     data.DataList = std::move(lines);
+    MoveLinesToLargePages(data.DataList);
     // Shared with DataList until SeparateKnownOrder.
     data.InOrder = inOrder ? data.DataList : QStringList();
     data.InOrderAs = inOrder ? CollationName() : QString();

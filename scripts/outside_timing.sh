@@ -9,8 +9,8 @@
 #   scripts/outside_timing.sh [CASE ...]
 # Cases: bare empty notes100k notes1m close1m search1m paragraph lines
 # (default: all), and base-empty base-notes100k base-notes1m base-paragraph
-# base-lines: the same with the program of another build (BASE, its bin
-# folder), for a before and after in one run. Each case has a lock folder of
+# base-lines base-search1m: the same with the program of another build (BASE,
+# its bin folder), for a before and after in one run. Each case has a lock folder of
 # its own, so that copies of the program other people run on the machine
 # never answer for it.
 # Environment: REPS (default 5), CORE (default 1),
@@ -72,7 +72,7 @@ folder() { # name shape count
   if [ "$2" != none ]; then
     "$bin/make_bench_data" "$2" "$3" "$dir/KV_DATA.TXT"
   fi
-  if [ "$1" = search1m ]; then
+  if [ "${1#base-}" = search1m ]; then
     # The search page within reach of one key.
     printf '\xEF\xBB\xBF[ShortCut]\nChgFindAction=Ctrl+F\n' >"$dir/Kalvoran.INI"
   fi
@@ -94,7 +94,7 @@ run_case() { # case ; prints "figure value" lines
     # One character typed, then the close box; the file is saved.
     cp "$work/$1/KV_DATA.ORIG" "$work/$1/KV_DATA.TXT"
     watch "$work/$1" --key a --close ;;
-  search1m)
+  search1m | base-search1m)
     # The search page, the common word typed, then Enter up to the list.
     watch "$work/$1" --prepare "Control_L+f M e e t i n g" --key Return ;;
   esac
@@ -105,7 +105,7 @@ for c in "${cases[@]}"; do
   bare) ;;
   empty | base-empty) folder "$c" none 0 ;;
   notes100k | base-notes100k) folder "$c" notes 100000 ;;
-  notes1m | close1m | search1m | base-notes1m) folder "$c" notes 1000000 ;;
+  notes1m | close1m | search1m | base-notes1m | base-search1m) folder "$c" notes 1000000 ;;
   paragraph | base-paragraph) folder "$c" paragraph 10000000 ;;
   lines | base-lines) folder "$c" lines 10000000 ;;
   *) echo "unknown case $c" >&2; exit 2 ;;

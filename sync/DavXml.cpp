@@ -32,10 +32,8 @@ public:
     MultiStatus Read()
     {
         MultiStatus result;
-        if (!NextStart() || !Is(xml, kDavNs, QLatin1StringView("multistatus"))) {
-            result.error = Failure(QStringLiteral("multistatus ではありません"));
-            return result;
-        }
+        if (!NextStart() || !Is(xml, kDavNs, QLatin1StringView("multistatus")))
+            return Refused(Failure(QStringLiteral("multistatus ではありません")));
         while (NextChild()) {
             if (Is(xml, kDavNs, QLatin1StringView("response"))) {
                 DavResponse response;
@@ -51,23 +49,16 @@ public:
                 Skip();
             }
         }
-        if (!failure.isEmpty() || xml.hasError()) {
-            result.responses.clear();
-            result.error = Failure(QString());
-            return result;
-        }
+        if (!failure.isEmpty() || xml.hasError())
+            return Refused(Failure(QString()));
         // Nothing may follow the root but white space and comments.
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() || xml.isDTD()) {
-                result.error = Failure(QStringLiteral("余分な要素があります"));
-                return result;
-            }
+            if (xml.isStartElement() || xml.isDTD())
+                return Refused(Failure(QStringLiteral("余分な要素があります")));
         }
-        if (xml.hasError()) {
-            result.error = Failure(QString());
-            return result;
-        }
+        if (xml.hasError())
+            return Refused(Failure(QString()));
         result.ok = true;
         return result;
     }
@@ -87,6 +78,14 @@ public:
     }
 
 private:
+    // A refused answer carries nothing of what was read before the fault.
+    static MultiStatus Refused(const QString &error)
+    {
+        MultiStatus refused;
+        refused.error = error;
+        return refused;
+    }
+
     QString Failure(const QString &own) const
     {
         if (!failure.isEmpty())

@@ -108,6 +108,18 @@ TEST(ParseMultiStatus, RefusesWhatIsNoMultistatus)
         {"second root", "<multistatus xmlns=\"DAV:\"/><multistatus xmlns=\"DAV:\"/>"},
         {"text only", "just text"},
     };
+    // A whole answer with something after its root: nothing of it is taken.
+    const QByteArray answer(kRadicaleSync);
+    ASSERT_FALSE(ParseMultiStatus(answer).responses.empty());
+    const QByteArray followed[] = {answer + "END", answer + "<multistatus xmlns=\"DAV:\"/>",
+                                   answer + "<!-- fine -->\n<!DOCTYPE x>"};
+    for (const QByteArray &xml : followed) {
+        const MultiStatus status = ParseMultiStatus(xml);
+        EXPECT_FALSE(status.ok) << xml.constData();
+        EXPECT_FALSE(status.error.isEmpty()) << xml.constData();
+        EXPECT_TRUE(status.responses.empty()) << xml.constData();
+        EXPECT_TRUE(status.syncToken.isEmpty()) << xml.constData();
+    }
     for (const Row &row : rows) {
         const MultiStatus status = ParseMultiStatus(QByteArray(row.xml));
         EXPECT_FALSE(status.ok) << row.name;

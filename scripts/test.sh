@@ -5,8 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 if command -v clang++ >/dev/null; then
-  # A fixed seed: the tests of a commit give the same answer on every run;
-  # open-ended fuzzing is scripts/fuzz.sh without it.
+  # A fixed seed, so that a finding can be followed up; the runs are bounded
+  # by time, so a faster machine reaches further. Open-ended fuzzing is
+  # scripts/fuzz.sh without it.
   FUZZ_JOBS="$(nproc)" FUZZ_SEED=1 bash scripts/fuzz.sh 5
 fi
 cd build

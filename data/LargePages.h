@@ -25,7 +25,8 @@ std::vector<AddressRange> AnonymousPartsOf(const std::vector<AddressRange> &rang
 
 // Asks the kernel to keep the memory of a large list of lines on 2 MiB
 // pages, moving what is there already, on a thread of the lowest priority
-// so that the window never waits for it. Lists under a few megabytes, and
-// kernels that cannot, are left as they are. The lines are only looked at
-// here: the other thread holds addresses, no strings.
+// so that the window never waits for it. Lists in less than 32 MiB of such
+// pages (100,000 notes stay below it), and kernels that cannot, are left as
+// they are. The lines are only looked at here: the other thread holds
+// addresses, no strings.
 void MoveLinesToLargePages(const QStringList &lines);

@@ -6,11 +6,13 @@
 # peak memory. Cases are interleaved, each run REPS times; the medians are
 # printed with the ratios to the bare Qt window (build/bin/bare_qt_window)
 # and to the empty start measured in the same run, and with the load.
+# The case floor is a program with only the widgets of the first window
+# (build/bin/first_window_floor): what no start of this window can beat.
 #   scripts/outside_timing.sh [CASE ...]
-# Cases: bare empty notes100k notes1m close1m search1m paragraph lines
-# (default: all), and base-empty base-notes100k base-notes1m base-paragraph
-# base-lines base-search1m: the same with the program of another build (BASE,
-# its bin folder), for a before and after in one run. Each case has a lock
+# Cases: bare floor empty notes100k notes1m close1m search1m paragraph
+# lines (default: all), and base-empty base-notes100k base-notes1m
+# base-paragraph base-lines base-search1m: the same with the program of
+# another build (BASE, its bin folder), for a before and after in one run. Each case has a lock
 # folder of its own, so that copies of the program other people run on the
 # machine never answer for it.
 # Environment: REPS (default 5), CORE (default 1),
@@ -23,8 +25,8 @@ display=":${DISPLAY_NUMBER:-270}"
 bin="$(realpath "${BUILD:-build}")/bin"
 base_bin="${BASE:+$(realpath "$BASE")}"
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(bare empty notes100k notes1m close1m search1m paragraph lines)
-for program in Kalvoran bare_qt_window kv_xwatch make_bench_data; do
+[ ${#cases[@]} -gt 0 ] || cases=(bare floor empty notes100k notes1m close1m search1m paragraph lines)
+for program in Kalvoran bare_qt_window first_window_floor kv_xwatch make_bench_data; do
   [ -x "$bin/$program" ] || { echo "missing $bin/$program: build first" >&2; exit 2; }
 done
 for program in Xvfb openbox taskset; do
@@ -88,6 +90,7 @@ watch() { # dir watcher-options... ; prints the watcher's figures
 run_case() { # case ; prints "figure value" lines
   case "$1" in
   bare) (cd "$work" && "${pin[@]}" "$bin/kv_xwatch" -- "$bin/bare_qt_window") ;;
+  floor) (cd "$work" && "${pin[@]}" "$bin/kv_xwatch" -- "$bin/first_window_floor") ;;
   empty | notes100k | notes1m | lines | base-empty | base-notes100k | base-notes1m | base-lines)
     watch "$work/$1" ;;
   close1m | paragraph | base-paragraph)
@@ -102,7 +105,7 @@ run_case() { # case ; prints "figure value" lines
 
 for c in "${cases[@]}"; do
   case "$c" in
-  bare) ;;
+  bare | floor) ;;
   empty | base-empty) folder "$c" none 0 ;;
   notes100k | base-notes100k) folder "$c" notes 100000 ;;
   notes1m | close1m | search1m | base-notes1m | base-search1m) folder "$c" notes 1000000 ;;
@@ -140,6 +143,13 @@ for (case, name), values in figures.items():
 bare, empty = median("bare", "first-pixels"), median("empty", "first-pixels")
 if bare and empty:
     print(f"empty start / bare Qt window: {empty:.1f} / {bare:.1f} ms = {empty / bare:.2f}")
+floor = median("floor", "first-pixels")
+if bare and floor:
+    print(f"first window's widgets alone / bare Qt window: {floor:.1f} / {bare:.1f} ms"
+          f" = {floor / bare:.2f}")
+if floor and empty:
+    print(f"empty start / first window's widgets alone: {empty:.1f} / {floor:.1f} ms"
+          f" = {empty / floor:.2f}")
 for prefix in ("", "base-"):
     reference = median(prefix + "empty", "first-pixels")
     for case in (prefix + "notes100k", prefix + "notes1m"):

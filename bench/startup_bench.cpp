@@ -11,6 +11,8 @@
 // for the cases with notes, the program without a data file: the counters
 // x_bare and x_empty are the program's start as a ratio to those, measured
 // in the same minute, so they mean the same on a busy or a quiet machine.
+// Without a data file it also starts first_window_floor, the first window's
+// widgets alone: x_floor is the program's start as a ratio to that floor.
 #include <benchmark/benchmark.h>
 
 #include <csignal>
@@ -141,23 +143,28 @@ void BM_ProcessStartToFirstPaint(benchmark::State &state)
     const auto shape = static_cast<NotesShape>(state.range(1));
     StartFolder &bare = Folder(0, kManyNotes, "bare_qt_window");
     StartFolder &empty = Folder(0, kManyNotes);
+    StartFolder &floor = Folder(0, kManyNotes, "first_window_floor");
     StartFolder &folder = Folder(count, shape);
-    double bareSum = 0, emptySum = 0, programSum = 0;
+    double bareSum = 0, floorSum = 0, emptySum = 0, programSum = 0;
     for (auto _ : state) {
         const double bareMs = bare.TimedStart();
+        const double floorMs = count == 0 ? floor.TimedStart() : 0;
         const double emptyMs = count > 0 ? empty.TimedStart() : 0;
         const double programMs = folder.TimedStart();
-        if (bareMs < 0 || emptyMs < 0 || programMs < 0) {
+        if (bareMs < 0 || floorMs < 0 || emptyMs < 0 || programMs < 0) {
             state.SkipWithError("a program did not paint its window");
             break;
         }
         state.SetIterationTime(programMs / 1000);
         bareSum += bareMs;
+        floorSum += floorMs;
         emptySum += emptyMs;
         programSum += programMs;
     }
     state.counters["bare_ms"] = benchmark::Counter(bareSum, benchmark::Counter::kAvgIterations);
     state.counters["x_bare"] = bareSum > 0 ? programSum / bareSum : 0;
+    if (count == 0)
+        state.counters["x_floor"] = floorSum > 0 ? programSum / floorSum : 0;
     if (count > 0)
         state.counters["x_empty"] = emptySum > 0 ? programSum / emptySum : 0;
     state.SetLabel(count == 0              ? "no data file"

@@ -8,6 +8,7 @@
 // timing starts it beside the bare window: whatever the program does, its
 // start cannot be faster than this one's.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -89,8 +90,11 @@ void AddButtons(QBoxLayout *layout, QWidget *parent, std::initializer_list<const
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The program's font, chosen as the program chooses it.
     QFont uiFont = QApplication::font();
-    uiFont.setFamilies({QStringLiteral("Noto Sans CJK JP"), uiFont.family()});
+    const QString cjk = QStringLiteral("Noto Sans CJK JP");
+    if (QFontDatabase::families().contains(cjk))
+        uiFont.setFamily(cjk);
     QApplication::setFont(uiFont);
 
     QMainWindow window;

@@ -146,6 +146,7 @@ DayChanges DayModel::DayChanged()
     }
 
     if (rebuildWeek) {
+        const int first = FirstCellOfMonth(SelYear, SelMonth);
         for (int i = 0; i < kWeekCellCount; ++i) {
             calinf_rec &cell = WeekCells[i];
             const CalDate date = DecodeDate(selFirst + i);
@@ -155,7 +156,12 @@ DayChanges DayModel::DayChanged()
                 cell = calinf_rec();
                 continue;
             }
-            FillDay(cell, date);
+            // A day the month was just built with is taken from it: its notes
+            // are then shared, not copied again (a note may be megabytes).
+            if (rebuildMonth && date.year == SelYear && date.month == SelMonth)
+                cell = MonthCells[first + date.day - 1];
+            else
+                FillDay(cell, date);
             cell.text[3] = MoonLine(cell) + cell.text[3];
             cell.edited = false;
         }

@@ -87,6 +87,37 @@ TEST_F(DayModelTest, WeekAcrossTheYearShowsNextMonthNotes)
     EXPECT_EQ(model.WeekRow, 4);
 }
 
+TEST_F(DayModelTest, AWeekInTheBuiltMonthSharesItsDaysWithTheGrid)
+{
+    // A note of megabytes is held once by the grid and the week, not twice.
+    const QString longNote(100'000, QLatin1Char('x'));
+    dataList = {
+        QStringLiteral("0020240227=before the month"),
+        QStringLiteral("0020240301=") + longNote,
+        QStringLiteral("0200000302=every year"),
+    };
+    model.WeekStart = 0;
+    Start(2024, 3, 1); // a Friday: the week runs from February 25th
+    const int first = model.FirstCellOfMonth(2024, 3);
+    const calinf_rec &inGrid = model.MonthCells[first];
+    calinf_rec &inWeek = model.WeekCells[5];
+    ASSERT_EQ((CalDate{inWeek.year, inWeek.month, inWeek.day}), (CalDate{2024, 3, 1}));
+    EXPECT_EQ(inWeek.text[0], longNote);
+    EXPECT_EQ(inWeek.text[0].constData(), inGrid.text[0].constData());
+    EXPECT_EQ(model.WeekCells[6].text[2], QStringLiteral("every year"));
+    EXPECT_EQ(model.WeekCells[2].text[0], QStringLiteral("before the month"));
+    EXPECT_EQ(inWeek.moon_age, inGrid.moon_age);
+    EXPECT_EQ(inWeek.wday, inGrid.wday);
+    EXPECT_EQ(inWeek.text[3], DayModel::MoonLine(inWeek) + inGrid.text[3]);
+
+    // Typing into the week leaves the grid as it was until the write-back.
+    inWeek.text[0] = QStringLiteral("typed");
+    inWeek.edited = true;
+    EXPECT_EQ(inGrid.text[0], longNote);
+    model.SelectDate(Serial(2024, 3, 12));
+    EXPECT_EQ(model.MonthCells[first].text[0], QStringLiteral("typed"));
+}
+
 TEST_F(DayModelTest, RebuildsOnlyWhatChanged)
 {
     Start(2024, 3, 4); // a Monday

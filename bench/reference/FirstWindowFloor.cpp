@@ -4,9 +4,8 @@
 // six tool buttons, a tab widget whose week page holds the day buttons with
 // the selected day in bold, seven note editors (empty, as at a start without
 // notes), three buttons and four kind tabs, and a status bar with three
-// panes. The outside
-// timing starts it beside the bare window: whatever the program does, its
-// start cannot be faster than this one's.
+// panes. The outside timing and startup_bench start it beside the bare
+// window: whatever the program does, its start cannot be faster than this.
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>

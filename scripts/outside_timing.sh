@@ -12,9 +12,9 @@
 # Cases: bare floor empty notes100k notes1m close1m search1m paragraph
 # lines (default: all), and base-empty base-notes100k base-notes1m
 # base-paragraph base-lines base-search1m: the same with the program of
-# another build (BASE, its bin folder), for a before and after in one run. Each case has a lock
-# folder of its own, so that copies of the program other people run on the
-# machine never answer for it.
+# another build (BASE, its bin folder), for a before and after in one run.
+# Each case has a lock folder of its own, so that copies of the program other
+# people run on the machine never answer for it.
 # Environment: REPS (default 5), CORE (default 1),
 # DISPLAY_NUMBER (default 270), BUILD (default build).
 set -euo pipefail
